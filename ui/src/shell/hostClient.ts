@@ -1,0 +1,143 @@
+import { errorText, transport, type DialogFilter } from './transport';
+
+/** A document as the host read it. */
+export interface OpenedDocument {
+  path: string;
+  content: string;
+}
+
+/** Outcome of an export save dialog: cancelled ({}), a path, or an error for the user. */
+export type SaveOutcome = { path?: undefined; error?: undefined } | { path: string } | { error: string };
+
+const markdownFilters: DialogFilter[] = [
+  { name: 'Markdown', extensions: ['md', 'markdown', 'mdown', 'mkd', 'mkdn'] },
+  { name: 'All Files', extensions: ['*'] },
+];
+
+/** Sends one host command; rejects with the host's error text. */
+export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return transport().invoke(command, args) as Promise<T>;
+}
+
+export async function openMarkdownFile(): Promise<OpenedDocument | undefined> {
+  const picked = await transport().shell('open_dialog', {
+    multiple: false,
+    directory: false,
+    filters: markdownFilters,
+  });
+  if (typeof picked !== 'string') return undefined;
+  return readFile(picked);
+}
+
+/** Folder picker for the vault: one folder or nothing. */
+export async function pickFolder(): Promise<string | undefined> {
+  const picked = await transport().shell('open_dialog', { multiple: false, directory: true, filters: [] });
+  return typeof picked === 'string' ? picked : undefined;
+}
+
+export function readFile(path: string): Promise<OpenedDocument> {
+  return invoke<OpenedDocument>('read_file_path', { path });
+}
+
+export async function saveFile(path: string, content: string): Promise<void> {
+  await invoke('save_file_path', { path, content });
+}
+
+/** Save dialog then write; the chosen path, or undefined when cancelled. */
+export async function saveFileAs(content: string, currentPath?: string): Promise<string | undefined> {
+  const picked = await transport().shell('save_dialog', {
+    defaultPath: currentPath ?? 'untitled.md',
+    filters: [{ name: 'Markdown', extensions: ['md'] }],
+  });
+  const path = dialogPath(picked);
+  if (path === undefined) return undefined;
+  await saveFile(path, content);
+  return path;
+}
+
+export function getRecentFiles(): Promise<string[]> {
+  return invoke<string[]>('get_recent_files');
+}
+
+export async function clearRecentFiles(): Promise<void> {
+  await invoke('clear_recent_files');
+}
+
+export function getSettings(): Promise<unknown> {
+  return invoke('get_settings');
+}
+
+export async function setSettings(settings: unknown): Promise<void> {
+  await invoke('set_settings', { settings });
+}
+
+/** Only web and mail addresses ever leave the application. */
+export function isExternalLink(url: string): boolean {
+  return url.startsWith('http://') || url.startsWith('https://') || url.startsWith('mailto:');
+}
+
+export async function openExternalLink(url: string): Promise<void> {
+  if (!isExternalLink(url)) return;
+  await transport().shell('open_url', { url });
+}
+
+/** Replaces a final ".md" (any case) with the given extension, dot included. */
+export function withExtension(name: string, dotExtension: string): string {
+  return /\.md$/i.test(name) ? name.slice(0, -3) + dotExtension : name;
+}
+
+async function askSavePath(defaultPath: string, filter: DialogFilter): Promise<SaveOutcome & { picked?: string }> {
+  let answer: unknown;
+  try {
+    answer = await transport().shell('save_dialog', { defaultPath, filters: [filter] });
+  } catch (e) {
+    return { error: 'saveDialog failed: ' + errorText(e) };
+  }
+  if (answer === null || answer === undefined) return {};
+  const path = dialogPath(answer);
+  if (path === undefined) return { error: 'Unexpected save dialog response: ' + JSON.stringify(answer) };
+  return { path };
+}
+
+export async function saveHtmlFile(html: string, suggestedName: string): Promise<SaveOutcome> {
+  const outcome = await askSavePath(withExtension(suggestedName, '.html'), { name: 'HTML', extensions: ['html'] });
+  if (!('path' in outcome) || outcome.path === undefined) return outcome;
+  try {
+    await saveFile(outcome.path, html);
+  } catch (e) {
+    return { error: 'save_file_path failed: ' + errorText(e) };
+  }
+  return { path: outcome.path };
+}
+
+export function pickSavePath(suggestedName: string, extension: string, filterName: string): Promise<SaveOutcome> {
+  return askSavePath(withExtension(suggestedName, '.' + extension), { name: filterName, extensions: [extension] });
+}
+
+export async function saveBinaryFile(path: string, bytes: Uint8Array): Promise<void> {
+  await invoke('save_binary_file', { path, content: Array.from(bytes) });
+}
+
+/** Subscribes to documents the system asked the program to open; returns the unsubscribe. */
+export function onOpenExternal(handler: (path: string) => void): Promise<() => void> {
+  return transport().listen('file://open-external', (payload) => {
+    if (typeof payload === 'string') handler(payload);
+  });
+}
+
+/** Subscribes to the window's close request; the answer goes back with `answerClose`. */
+export function onCloseRequested(handler: () => void): Promise<() => void> {
+  return transport().listen('window://close-requested', () => handler());
+}
+
+export async function answerClose(close: boolean): Promise<void> {
+  await transport().shell('close_answer', { close });
+}
+
+function dialogPath(answer: unknown): string | undefined {
+  if (typeof answer === 'string') return answer;
+  if (answer && typeof answer === 'object' && typeof (answer as { path?: unknown }).path === 'string') {
+    return (answer as { path: string }).path;
+  }
+  return undefined;
+}

@@ -1,0 +1,69 @@
+/**
+ * The one channel between the page and the host. Everything the page asks of
+ * the host goes through `invoke` (the host's command table), `shell` (dialogs,
+ * the URL opener, the close answer) or `listen` (host-to-page events).
+ *
+ * Failures reject with the plain error text (a string), never an Error.
+ */
+export interface HostTransport {
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  shell(op: ShellOp, args: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
+}
+
+export type ShellOp = 'open_dialog' | 'save_dialog' | 'open_url' | 'close_answer';
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+interface ReplyingHandler {
+  postMessage(message: string): Promise<unknown>;
+}
+
+interface HostEvents {
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    /** Installed before the page loads by tests (an in-memory host). */
+    __velloranTransport?: HostTransport;
+    /** Installed by the host's document-start script. */
+    __velloranEvents?: HostEvents;
+    webkit?: { messageHandlers?: Record<string, ReplyingHandler | undefined> };
+  }
+}
+
+/** Text of a failure, whether the host sent a string or the page threw an Error. */
+export function errorText(failure: unknown): string {
+  if (typeof failure === 'string') return failure;
+  if (failure instanceof Error) return failure.message;
+  return String(failure);
+}
+
+function post(handlerName: string, message: object): Promise<unknown> {
+  const handler = window.webkit?.messageHandlers?.[handlerName];
+  if (!handler) return Promise.reject(`host channel "${handlerName}" is not available`);
+  // WebKit rejects a call the host answered with an error as an Error whose
+  // message is the host's text; callers expect the text itself.
+  return handler.postMessage(JSON.stringify(message)).catch((e: unknown) => {
+    throw errorText(e);
+  });
+}
+
+const webkitTransport: HostTransport = {
+  invoke: (command, args) => post('invoke', { command, args }),
+  shell: (op, args) => post('shell', { op, args }),
+  listen: async (event, handler) => {
+    const events = window.__velloranEvents;
+    if (!events) throw 'host events are not available';
+    return events.listen(event, handler);
+  },
+};
+
+/** The transport in force: the test host when one was installed, else WebKit's. */
+export function transport(): HostTransport {
+  return window.__velloranTransport ?? webkitTransport;
+}

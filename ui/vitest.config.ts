@@ -1,0 +1,9 @@
+import { defineConfig } from 'vitest/config';
+
+// Pure-logic tests live beside the code; browser flows have their own config.
+export default defineConfig({
+  test: {
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'tests/unit/**/*.test.ts'],
+    environment: 'node',
+  },
+});
