@@ -1,0 +1,20 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser } from 'playwright-core';
+import { launchBrowser, openApp } from './harness/browser';
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+describe('page and host', () => {
+  it('asks the host for its version and hears documents opened from outside', async () => {
+    const app = await openApp(browser);
+    await expect.poll(async () => (await app.host()).calls.map((c) => c.command)).toContain('get_app_version');
+    await expect.poll(() => app.page.evaluate(() => window.__fakeHost.listenerCount('file://open-external'))).toBe(1);
+    await app.close();
+  });
+});

@@ -1,0 +1,54 @@
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { inject } from 'vitest';
+import { installFakeHost, type FakeHostSetup, type FakeHostState } from './fakeHost';
+
+/** Debian's Chromium, kept off the network: the page must never need it. */
+export function launchBrowser(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--disable-dev-shm-usage',
+    ],
+  });
+}
+
+export interface App {
+  context: BrowserContext;
+  page: Page;
+  /** A snapshot of the fake host's state. */
+  host(): Promise<FakeHostState>;
+  /** Emits a host-to-page event. */
+  emit(event: string, payload: unknown): Promise<void>;
+  close(): Promise<void>;
+}
+
+/**
+ * Opens the built page in a fresh context with an in-memory host.
+ * Waits until the workspace is on screen unless `waitFor` says otherwise.
+ */
+export async function openApp(
+  browser: Browser,
+  setup: FakeHostSetup = {},
+  options: { waitFor?: string; viewport?: { width: number; height: number } } = {},
+): Promise<App> {
+  const context = await browser.newContext({ viewport: options.viewport ?? { width: 1440, height: 900 } });
+  const page = await context.newPage();
+  await page.addInitScript(installFakeHost, setup);
+  await page.goto(inject('baseUrl'));
+  if (options.waitFor !== '') await page.waitForSelector(options.waitFor ?? '#root > *');
+  return {
+    context,
+    page,
+    host: () => page.evaluate(() => JSON.parse(JSON.stringify(window.__fakeHost.state))),
+    emit: (event, payload) => page.evaluate(([e, p]) => window.__fakeHost.emit(e, p), [event, payload] as const),
+    close: () => context.close(),
+  };
+}
