@@ -1,3 +1,7 @@
+import { getSettings, setSettings } from './hostClient';
+import { densityPreset, densityVariables, type DensityPreset } from './density';
+import { colorsOf } from './themeColors';
+
 /** The one record the page keeps across runs; unknown keys travel along unchanged. */
 export interface Settings {
   themeName: string;
@@ -71,4 +75,143 @@ export const fontStacks: Readonly<Record<string, string>> = Object.freeze({
 /** The CSS font-family list for a font key; an unknown key gets the default font's stack. */
 export function fontStack(key: string): string {
   return Object.hasOwn(fontStacks, key) ? fontStacks[key] : fontStacks.inter;
+}
+
+/** Font keys the settings dialog offers for the editor, in its order. */
+export const editorFontChoices = [
+  { value: 'inter', label: 'Inter (sans)' },
+  { value: 'system', label: 'System UI' },
+  { value: 'georgia', label: 'Georgia (serif)' },
+  { value: 'jetbrains-mono', label: 'JetBrains Mono' },
+  { value: 'cascadia', label: 'Cascadia Code' },
+] as const;
+
+/** Font keys the settings dialog offers for the preview, in its order (no "cascadia"). */
+export const previewFontChoices = [
+  { value: 'inter', label: 'Inter (sans-serif)' },
+  { value: 'georgia', label: 'Georgia (serif)' },
+  { value: 'system', label: 'System UI' },
+  { value: 'jetbrains-mono', label: 'JetBrains Mono' },
+] as const;
+
+export { densityChoices, densityPresets } from './density';
+
+// The guard only throws out values that would break the page, not values the
+// dialog merely would not offer: a hand-edited 30 px editor font is a choice,
+// a 0 px or 1e9 px one is a broken file.
+const fontSizeRange = { min: 6, max: 96 } as const;
+const lineHeightRange = { min: 0.5, max: 5 } as const;
+const tabSizeRange = { min: 1, max: 16 } as const;
+const previewWidthRange = { min: 200, max: 10000 } as const;
+
+type Check = (value: unknown) => boolean;
+
+const oneOf =
+  (values: Iterable<string>): Check =>
+  (value) =>
+    typeof value === 'string' && new Set(values).has(value);
+const integerIn =
+  ({ min, max }: { min: number; max: number }): Check =>
+  (value) =>
+    Number.isInteger(value) && (value as number) >= min && (value as number) <= max;
+const numberIn =
+  ({ min, max }: { min: number; max: number }): Check =>
+  (value) =>
+    typeof value === 'number' && Number.isFinite(value) && value >= min && value <= max;
+const isBoolean: Check = (value) => typeof value === 'boolean';
+
+// The preview accepts only the keys its dialog list offers, so that the
+// dialog can always show the value in force; the editor takes every stack.
+const fieldChecks: Record<keyof typeof defaultSettings & string, Check> = {
+  themeName: oneOf(themes.map((t) => t.name)),
+  density: oneOf(['compact', 'comfortable', 'spacious']),
+  editorFontFamily: oneOf(editorFontChoices.map((c) => c.value)),
+  editorFontSize: integerIn(fontSizeRange),
+  editorLineHeight: numberIn(lineHeightRange),
+  editorTabSize: integerIn(tabSizeRange),
+  previewFontFamily: oneOf(previewFontChoices.map((c) => c.value)),
+  previewFontSize: integerIn(fontSizeRange),
+  previewMaxWidth: integerIn(previewWidthRange),
+  showLineNumbers: isBoolean,
+  spellCheck: isBoolean,
+  wordWrap: isBoolean,
+  wysiwyg: isBoolean,
+  startupView: oneOf(['split', 'editor', 'preview']),
+  outlineOpenByDefault: isBoolean,
+  aiOpenByDefault: isBoolean,
+  vaultOpenByDefault: isBoolean,
+};
+
+/**
+ * The record with every known field that has the wrong type or an unknown
+ * value replaced by that field's default; unknown keys pass through.
+ */
+export function guardSettings(record: Record<string, unknown>): Settings {
+  const guarded: Record<string, unknown> = { ...record };
+  for (const [field, check] of Object.entries(fieldChecks)) {
+    if (!check(guarded[field])) guarded[field] = defaultSettings[field];
+  }
+  return guarded as Settings;
+}
+
+/** Earlier versions stored 780 as the preview width default; it now means the new default. */
+const formerPreviewWidthDefault = 780;
+
+/** The record in force for what the host stored: defaults overlaid by it, then guarded. */
+export function settingsFromStored(stored: unknown): Settings {
+  if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return { ...defaultSettings };
+  // Spread, not Object.assign: a stored "__proto__" key stays a plain key.
+  const merged: Record<string, unknown> = { ...defaultSettings, ...(stored as Record<string, unknown>) };
+  if (merged.previewMaxWidth === formerPreviewWidthDefault) merged.previewMaxWidth = defaultSettings.previewMaxWidth;
+  return guardSettings(merged);
+}
+
+/** The stored record, or the defaults when the host cannot give one; never rejects and never saves. */
+export async function loadSettings(): Promise<Settings> {
+  try {
+    return settingsFromStored(await getSettings());
+  } catch {
+    return { ...defaultSettings };
+  }
+}
+
+/** Stores the whole record; a failure is swallowed, the record stays in force for the run. */
+export async function saveSettings(settings: Settings): Promise<void> {
+  try {
+    await setSettings(settings);
+  } catch {
+    // The next successful save writes the change.
+  }
+}
+
+/** What apply needs of the document element. */
+export interface StyleRoot {
+  style: { setProperty(name: string, value: string): void };
+}
+
+/** What apply needs of the body. */
+export interface ThemeBody {
+  className: string;
+  setAttribute(name: string, value: string): void;
+}
+
+/** Restyles the page for the record: theme colours, theme class, density, fonts and sizes. */
+export function applySettings(
+  settings: Settings,
+  root: StyleRoot = document.documentElement,
+  body: ThemeBody = document.body,
+): void {
+  for (const [name, value] of Object.entries(colorsOf(settings.themeName))) root.style.setProperty(name, value);
+  body.className = isDarkTheme(settings.themeName) ? 'theme-dark' : 'theme-light';
+  body.setAttribute('data-theme', settings.themeName);
+  const preset = densityPreset(settings.density);
+  for (const [field, name] of Object.entries(densityVariables)) {
+    root.style.setProperty(name, `${preset[field as keyof DensityPreset]}px`);
+  }
+  root.style.setProperty('--editor-font', fontStack(settings.editorFontFamily));
+  root.style.setProperty('--editor-fs', `${settings.editorFontSize}px`);
+  root.style.setProperty('--editor-lh', String(settings.editorLineHeight));
+  root.style.setProperty('--preview-font', fontStack(settings.previewFontFamily));
+  root.style.setProperty('--preview-fs', `${settings.previewFontSize}px`);
+  root.style.setProperty('--preview-max-w', `${settings.previewMaxWidth}px`);
 }
