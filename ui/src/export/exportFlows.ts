@@ -1,25 +1,6 @@
-/** What the workspace hands an export flow. */
-export interface ExportJob {
-  source: string;
-  title: string;
-  theme: 'dark' | 'light';
-  suggestedName: string;
-}
-
-/** ok with a path; not ok with an error; not ok alone when the user cancelled. */
-export interface ExportAnswer {
-  ok: boolean;
-  path?: string;
-  error?: string;
-}
-
-// Placeholders until the export flows land.
-export async function exportHtml(_job: ExportJob): Promise<ExportAnswer> {
-  return { ok: false, error: 'HTML export is not available yet' };
-}
-export async function exportPdf(_job: ExportJob): Promise<ExportAnswer> {
-  return { ok: false, error: 'PDF export is not available yet' };
-}
-export async function exportDocx(_job: ExportJob): Promise<ExportAnswer> {
-  return { ok: false, error: 'DOCX export is not available yet' };
-}
+export type { ExportAnswer, ExportJob } from './exportTypes';
+export { exportHtml } from './exportHtml';
+export { exportPdf, printDialogPath } from './exportPdf';
+export { exportDocx } from './exportDocx';
+export { buildExportHtml } from './buildExportHtml';
+export { buildStandaloneHtml } from './buildStandaloneHtml';

@@ -1,0 +1,65 @@
+import type { Mermaid } from 'mermaid';
+import { errorText } from '../shell/transport';
+import { buildExportHtml } from './buildExportHtml';
+import { escapeHtml } from './escapeHtml';
+import { loadMermaid } from './loadMermaid';
+
+const diagramMarker = 'class="mermaid-graph"';
+
+/**
+ * The export document with every diagram drawn as inline SVG, so the file
+ * needs no script. Never fails: a library that cannot load leaves diagrams as
+ * source text, and a diagram that cannot be drawn carries its error instead.
+ */
+export async function buildStandaloneHtml(source: string, title: string, theme: string): Promise<string> {
+  const html = buildExportHtml(source, title, theme);
+  // The renderer escapes quotes in text, so only a real placeholder matches.
+  if (!html.includes(diagramMarker)) return html;
+
+  let mermaid: Mermaid;
+  try {
+    mermaid = await loadMermaid();
+    mermaid.initialize({
+      startOnLoad: false,
+      theme: theme === 'dark' ? 'dark' : 'default',
+      securityLevel: 'strict',
+    });
+  } catch {
+    return html;
+  }
+
+  const container = document.createElement('div');
+  container.style.position = 'absolute';
+  container.style.left = '-99999px';
+  container.innerHTML = html;
+  // Attached so the library can measure text while it lays diagrams out.
+  document.body.appendChild(container);
+  try {
+    const placeholders = Array.from(container.querySelectorAll<HTMLElement>('.mermaid-graph'));
+    for (const [index, placeholder] of placeholders.entries()) {
+      await drawDiagram(mermaid, placeholder, `mexp-${Date.now()}-${index}`);
+    }
+    return (
+      '<!doctype html><html><head><meta charset="utf-8"><title>' +
+      escapeHtml(title) +
+      '</title></head><body>' +
+      container.innerHTML +
+      '</body></html>'
+    );
+  } finally {
+    container.remove();
+  }
+}
+
+async function drawDiagram(mermaid: Mermaid, placeholder: HTMLElement, id: string): Promise<void> {
+  try {
+    const diagram = decodeURIComponent(placeholder.getAttribute('data-source') ?? '');
+    const { svg } = await mermaid.render(id, diagram);
+    placeholder.innerHTML = svg;
+  } catch (failure) {
+    placeholder.innerHTML = `<pre class="mermaid-error">${escapeHtml(errorText(failure))}</pre>`;
+    // On a syntax error the library throws before removing its scratch
+    // element, which would otherwise linger at the bottom of the UI page.
+    document.getElementById('d' + id)?.remove();
+  }
+}

@@ -1,0 +1,33 @@
+import htmlDocx from 'html-docx-js/dist/html-docx';
+import { pickSavePath, saveBinaryFile } from '../shell/hostClient';
+import { errorText } from '../shell/transport';
+import { buildExportHtml } from './buildExportHtml';
+import type { ExportAnswer, ExportJob } from './exportTypes';
+
+/**
+ * A Word document embedding the light export HTML; diagrams stay as source
+ * text. Built before the dialog opens, so a cancel has still cost the build.
+ * Never rejects.
+ */
+export async function exportDocx(job: ExportJob): Promise<ExportAnswer> {
+  let bytes: Uint8Array;
+  try {
+    const html = buildExportHtml(job.source, job.title, 'light');
+    const blob = htmlDocx.asBlob(html, { orientation: 'portrait' });
+    bytes = new Uint8Array(await blob.arrayBuffer());
+  } catch (e) {
+    return { ok: false, error: 'DOCX export error: ' + errorText(e) };
+  }
+
+  const outcome = await pickSavePath(job.suggestedName, 'docx', 'Word Document');
+  if ('error' in outcome && outcome.error !== undefined) return { ok: false, error: outcome.error };
+  if (!('path' in outcome) || outcome.path === undefined) return { ok: false };
+  if (outcome.path === '') return { ok: false, error: 'No save path returned.' };
+
+  try {
+    await saveBinaryFile(outcome.path, bytes);
+  } catch (e) {
+    return { ok: false, error: 'Could not write DOCX: ' + errorText(e) };
+  }
+  return { ok: true, path: outcome.path };
+}

@@ -1,0 +1,108 @@
+import JSZip from 'jszip';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { exportDocx, exportHtml, exportPdf, type ExportJob } from './exportFlows';
+import { buildStandaloneHtml } from './buildStandaloneHtml';
+import { pickSavePath, saveBinaryFile, saveHtmlFile } from '../shell/hostClient';
+
+// The converter looks for Blob on `self`, which browsers have and Node lacks.
+vi.hoisted(() => {
+  (globalThis as { self?: unknown }).self ??= globalThis;
+});
+
+vi.mock('../render/renderMarkdown', () => ({
+  renderMarkdown: (source: string) => {
+    if (source === 'THROW') throw new Error('renderer broke');
+    return `<p>${source}</p>\n`;
+  },
+}));
+vi.mock('./buildStandaloneHtml', () => ({ buildStandaloneHtml: vi.fn() }));
+vi.mock('../shell/hostClient', () => ({
+  saveHtmlFile: vi.fn(),
+  pickSavePath: vi.fn(),
+  saveBinaryFile: vi.fn(),
+}));
+
+const job: ExportJob = { source: 'Quarterly numbers', title: 'Plan', theme: 'dark', suggestedName: 'Plan.MD' };
+
+beforeEach(() => {
+  vi.mocked(buildStandaloneHtml).mockResolvedValue('<!doctype html><p>doc</p>');
+});
+afterEach(() => {
+  vi.resetAllMocks();
+});
+
+describe('exportHtml', () => {
+  it('builds with the job and hands the document to the save dialog', async () => {
+    vi.mocked(saveHtmlFile).mockResolvedValue({ path: '/out/Plan.html' });
+    expect(await exportHtml(job)).toEqual({ ok: true, path: '/out/Plan.html' });
+    expect(buildStandaloneHtml).toHaveBeenCalledWith('Quarterly numbers', 'Plan', 'dark');
+    expect(saveHtmlFile).toHaveBeenCalledWith('<!doctype html><p>doc</p>', 'Plan.MD');
+  });
+
+  it.each([
+    ['cancelled', {}, { ok: false }],
+    ['a dialog failure', { error: 'saveDialog failed: denied' }, { ok: false, error: 'saveDialog failed: denied' }],
+    ['a write failure', { error: 'save_file_path failed: disk full' }, { ok: false, error: 'save_file_path failed: disk full' }],
+  ])('answers %s', async (_case, outcome, answer) => {
+    vi.mocked(saveHtmlFile).mockResolvedValue(outcome);
+    const result = await exportHtml(job);
+    expect(result).toEqual(answer);
+    expect('error' in result).toBe('error' in answer);
+  });
+
+  it.each([
+    ['an Error', new Error('out of memory'), 'HTML export error: out of memory'],
+    ['a plain text', 'no renderer', 'HTML export error: no renderer'],
+  ])('turns %s thrown while building into a message', async (_case, failure, error) => {
+    vi.mocked(buildStandaloneHtml).mockRejectedValue(failure);
+    expect(await exportHtml(job)).toEqual({ ok: false, error });
+    expect(saveHtmlFile).not.toHaveBeenCalled();
+  });
+});
+
+describe('exportDocx', () => {
+  it('writes a portrait DOCX of the light document, built before the dialog opens', async () => {
+    vi.mocked(pickSavePath).mockResolvedValue({ path: '/out/Plan.docx' });
+    expect(await exportDocx(job)).toEqual({ ok: true, path: '/out/Plan.docx' });
+    expect(pickSavePath).toHaveBeenCalledWith('Plan.MD', 'docx', 'Word Document');
+
+    const [path, bytes] = vi.mocked(saveBinaryFile).mock.calls[0];
+    expect(path).toBe('/out/Plan.docx');
+    const zip = await JSZip.loadAsync(bytes);
+    const document = await zip.file('word/document.xml')!.async('string');
+    expect(document).toContain('w:orient="portrait"');
+    // The chunk is quoted-printable: "=" is written "=3D".
+    const chunk = (await zip.file('word/afchunk.mht')!.async('string')).replace(/=3D/g, '=');
+    expect(chunk).toContain('<p>Quarterly numbers</p>');
+    expect(chunk).toContain('<title>Plan</title>');
+    expect(chunk).toContain('body { background:#fff; color:#1f2328; }');
+    expect(chunk).not.toContain('#1e1e1e');
+    expect(buildStandaloneHtml).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['cancelled', {}, { ok: false }],
+    ['a dialog failure', { error: 'saveDialog failed: denied' }, { ok: false, error: 'saveDialog failed: denied' }],
+    ['an empty path', { path: '' }, { ok: false, error: 'No save path returned.' }],
+  ])('answers %s without writing', async (_case, outcome, answer) => {
+    vi.mocked(pickSavePath).mockResolvedValue(outcome);
+    const result = await exportDocx(job);
+    expect(result).toEqual(answer);
+    expect('error' in result).toBe('error' in answer);
+    expect(saveBinaryFile).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['the host text', 'Permission denied (os error 13)', 'Could not write DOCX: Permission denied (os error 13)'],
+    ['an Error message', new Error('bridge closed'), 'Could not write DOCX: bridge closed'],
+  ])('reports a failed write with %s', async (_case, failure, error) => {
+    vi.mocked(pickSavePath).mockResolvedValue({ path: '/out/Plan.docx' });
+    vi.mocked(saveBinaryFile).mockRejectedValue(failure);
+    expect(await exportDocx(job)).toEqual({ ok: false, error });
+  });
+
+  it('reports a failure while building and never opens the dialog', async () => {
+    expect(await exportDocx({ ...job, source: 'THROW' })).toEqual({ ok: false, error: 'DOCX export error: renderer broke' });
+    expect(pickSavePath).not.toHaveBeenCalled();
+  });
+});

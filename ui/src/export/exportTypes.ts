@@ -1,0 +1,14 @@
+/** What the workspace hands an export flow. */
+export interface ExportJob {
+  source: string;
+  title: string;
+  theme: 'dark' | 'light';
+  suggestedName: string;
+}
+
+/** ok with a path; not ok with an error; not ok alone when the user cancelled. */
+export interface ExportAnswer {
+  ok: boolean;
+  path?: string;
+  error?: string;
+}
