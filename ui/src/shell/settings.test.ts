@@ -88,7 +88,7 @@ describe('guarding a hand-edited record', () => {
   ])('%s falls back to that field default alone', (_name, record) => {
     const keep = { themeName: 'github-light', density: 'spacious', extra: { a: 1 } };
     const input = { ...keep, ...record };
-    const expected = { ...defaultSettings, ...keep };
+    const expected: Record<string, unknown> = { ...defaultSettings, ...keep };
     for (const field of Object.keys(record)) expected[field] = defaultSettings[field];
     expect(settingsFromStored(input)).toEqual(expected);
   });
