@@ -1,0 +1,39 @@
+import { exportDocx, exportHtml, exportPdf, type ExportAnswer, type ExportJob } from '../export/exportFlows';
+import { errorText } from './transport';
+import type { DocumentTab } from './documentTab';
+import { suggestedName } from './workspaceState';
+
+export type ExportKind = 'pdf' | 'html' | 'docx';
+
+const flows: Record<ExportKind, (job: ExportJob) => Promise<ExportAnswer>> = {
+  pdf: exportPdf,
+  html: exportHtml,
+  docx: exportDocx,
+};
+
+export function exportJob(tab: DocumentTab, dark: boolean): ExportJob {
+  const name = suggestedName(tab);
+  return { source: tab.content, title: name.replace(/\.md$/i, ''), theme: dark ? 'dark' : 'light', suggestedName: name };
+}
+
+/** The message the toast shows once a flow has answered. */
+export function exportOutcomeMessage(kind: ExportKind, answer: ExportAnswer): string {
+  if (answer.ok && answer.path) {
+    return kind === 'pdf' ? 'Use the print dialog \u2192 "Save as PDF"' : `Exported to ${answer.path}`;
+  }
+  if (answer.error) return `Export failed: ${answer.error}`;
+  return 'Export cancelled';
+}
+
+/** Runs one export of the given tab, reporting progress and outcome through `show`. */
+export async function runExport(kind: ExportKind, tab: DocumentTab, dark: boolean, show: (text: string) => void) {
+  show(`Exporting ${kind.toUpperCase()}\u2026`);
+  let answer: ExportAnswer;
+  try {
+    answer = await flows[kind](exportJob(tab, dark));
+  } catch (e) {
+    // A flow that throws instead of answering must not leave "Exporting…" on screen as if it were still running.
+    answer = { ok: false, error: errorText(e) };
+  }
+  show(exportOutcomeMessage(kind, answer));
+}

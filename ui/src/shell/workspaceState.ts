@@ -1,0 +1,111 @@
+import type { DocumentTab } from './documentTab';
+import { fileName, lastSegment } from './paths';
+
+/** The open documents and which one is shown. The list is never empty. */
+export interface TabsState {
+  tabs: DocumentTab[];
+  activeId: string;
+}
+
+let idCounter = 0;
+
+/** A page-wide unique id; the counter is bumped before use, so the first id ends in "-1". */
+export function nextTabId(now: number = Date.now()): string {
+  idCounter += 1;
+  return `tab-${now}-${idCounter}`;
+}
+
+export function makeTab(content: string, filePath?: string, now: number = Date.now()): DocumentTab {
+  const tab: DocumentTab = { id: nextTabId(now), content, savedContent: content, lastViewed: now };
+  if (filePath !== undefined) tab.filePath = filePath;
+  return tab;
+}
+
+export function initialTabs(welcome: string): TabsState {
+  const tab = makeTab(welcome);
+  return { tabs: [tab], activeId: tab.id };
+}
+
+/** The tab shown: the one with the active id, else the first. */
+export function activeTab(state: TabsState): DocumentTab {
+  return state.tabs.find((t) => t.id === state.activeId) ?? state.tabs[0];
+}
+
+export type TabsAction =
+  | { type: 'new'; tab: DocumentTab }
+  | { type: 'open'; path: string; text: string; tab: DocumentTab }
+  | { type: 'switch'; id: string; now: number }
+  | { type: 'step'; by: 1 | -1 }
+  | { type: 'close'; id: string; replacement: DocumentTab }
+  | { type: 'edit'; text: string }
+  | { type: 'saved'; id: string; written: string; path?: string };
+
+// Tabs are made by the caller (ids and clocks are impure) and only placed here,
+// so the reducer stays a pure function of its inputs.
+export function tabsReducer(state: TabsState, action: TabsAction): TabsState {
+  switch (action.type) {
+    case 'new':
+      return { tabs: [...state.tabs, action.tab], activeId: action.tab.id };
+    case 'open': {
+      const existing = state.tabs.find((t) => t.filePath === action.path);
+      if (existing) return existing.id === state.activeId ? state : { ...state, activeId: existing.id };
+      return { tabs: [...state.tabs, action.tab], activeId: action.tab.id };
+    }
+    case 'switch': {
+      if (!state.tabs.some((t) => t.id === action.id)) return state;
+      return {
+        tabs: state.tabs.map((t) => (t.id === action.id ? { ...t, lastViewed: action.now } : t)),
+        activeId: action.id,
+      };
+    }
+    case 'step': {
+      const n = state.tabs.length;
+      const at = state.tabs.indexOf(activeTab(state));
+      const next = state.tabs[(at + action.by + n) % n];
+      return next.id === state.activeId ? state : { ...state, activeId: next.id };
+    }
+    case 'close':
+      return closeTab(state, action.id, action.replacement);
+    case 'edit': {
+      // Only the active tab changes; the others keep their identity so nothing
+      // downstream has to look at their text again.
+      const current = activeTab(state);
+      if (current.content === action.text) return state;
+      return { ...state, tabs: state.tabs.map((t) => (t === current ? { ...t, content: action.text } : t)) };
+    }
+    case 'saved': {
+      const target = state.tabs.find((t) => t.id === action.id);
+      if (!target) return state;
+      const updated: DocumentTab = { ...target, savedContent: action.written };
+      if (action.path !== undefined) updated.filePath = action.path;
+      return { ...state, tabs: state.tabs.map((t) => (t === target ? updated : t)) };
+    }
+  }
+}
+
+function closeTab(state: TabsState, id: string, replacement: DocumentTab): TabsState {
+  const index = state.tabs.findIndex((t) => t.id === id);
+  if (index < 0) return state;
+  const tabs = state.tabs.filter((_, i) => i !== index);
+  if (tabs.length === 0) return { tabs: [replacement], activeId: replacement.id };
+  const wasActive = activeTab(state).id === id;
+  return { tabs, activeId: wasActive ? tabs[tabs.length - 1].id : state.activeId };
+}
+
+/** The question asked before a dirty tab is closed. */
+export function closeQuestion(tab: DocumentTab): string {
+  const name = tab.filePath ? lastSegment(tab.filePath) : 'Untitled';
+  return `"${name}" has unsaved changes. Close anyway?`;
+}
+
+/** The question asked before the window closes over unsaved documents. */
+export function windowCloseQuestion(dirtyCount: number): string {
+  return dirtyCount === 1
+    ? '1 document has unsaved changes. Close anyway?'
+    : `${dirtyCount} documents have unsaved changes. Close anyway?`;
+}
+
+/** The name an export suggests: the file's name, or "untitled.md". */
+export function suggestedName(tab: DocumentTab): string {
+  return fileName(tab.filePath);
+}
