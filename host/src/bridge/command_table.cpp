@@ -1,0 +1,236 @@
+#include "bridge/command_table.hpp"
+
+#include "bridge/arguments.hpp"
+#include "commands/documents.hpp"
+#include "commands/first_run.hpp"
+#include "commands/recent_files.hpp"
+#include "commands/settings_store.hpp"
+#include "commands/vault.hpp"
+
+#include <algorithm>
+#include <array>
+
+#define VELLORAN_TRY_ARG(expression)                                            \
+    ({                                                                          \
+        auto _velloran_arg = (expression);                                      \
+        if (!_velloran_arg)                                                     \
+            return std::unexpected(std::move(_velloran_arg).error());           \
+        std::move(_velloran_arg).value();                                       \
+    })
+
+namespace velloran::bridge {
+
+struct CommandTable::State {
+    commands::Environment env;
+    std::atomic<std::uint64_t> next_stamp{1};
+    // Guarded by commands::DataFileLock, which set_settings holds while it
+    // reads and updates it.
+    mutable commands::SettingsSequence settings_sequence;
+};
+
+namespace detail {
+
+using State = CommandTable::State;
+using Handler = result<json> (*)(const State&, std::string_view name, const json& args, std::uint64_t stamp);
+
+result<json> done(commands::result<> outcome)
+{
+    if (!outcome)
+        return std::unexpected(std::move(outcome).error());
+    return json(nullptr);
+}
+
+json to_json(const commands::VaultEntry& entry)
+{
+    return json{{"path", entry.path}, {"name", entry.name}, {"isDir", false}, {"size", entry.size}};
+}
+
+json to_json(const commands::SearchHit& hit)
+{
+    return json{{"path", hit.path}, {"line", hit.line}, {"text", hit.text}};
+}
+
+template <typename T>
+result<json> array_of(commands::result<std::vector<T>> outcome)
+{
+    if (!outcome)
+        return std::unexpected(std::move(outcome).error());
+    json array = json::array();
+    for (const auto& item : *outcome)
+        array.push_back(to_json(item));
+    return array;
+}
+
+result<json> read_file_path(const State& state, std::string_view name, const json& args, std::uint64_t)
+{
+    auto path = VELLORAN_TRY_ARG(string_arg(args, name, "path"));
+    auto opened = commands::read_file_path(state.env, path);
+    if (!opened)
+        return std::unexpected(std::move(opened).error());
+    return json{{"path", std::move(opened->path)}, {"content", std::move(opened->content)}};
+}
+
+result<json> save_file_path(const State& state, std::string_view name, const json& args, std::uint64_t)
+{
+    auto path = VELLORAN_TRY_ARG(string_arg(args, name, "path"));
+    auto content = VELLORAN_TRY_ARG(string_arg(args, name, "content"));
+    return done(commands::save_file_path(state.env, path, content));
+}
+
+result<json> save_binary_file(const State& state, std::string_view name, const json& args, std::uint64_t)
+{
+    auto path = VELLORAN_TRY_ARG(string_arg(args, name, "path"));
+    auto content = VELLORAN_TRY_ARG(bytes_arg(args, name, "content"));
+    return done(commands::save_binary_file(state.env, path, content));
+}
+
+result<json> get_recent_files(const State& state, std::string_view, const json&, std::uint64_t)
+{
+    auto list = commands::get_recent_files(state.env);
+    if (!list)
+        return std::unexpected(std::move(list).error());
+    return json(std::move(*list));
+}
+
+result<json> clear_recent_files(const State& state, std::string_view, const json&, std::uint64_t)
+{
+    return done(commands::clear_recent_files(state.env));
+}
+
+result<json> get_settings(const State& state, std::string_view, const json&, std::uint64_t)
+{
+    auto value = commands::get_settings(state.env);
+    if (!value)
+        return std::unexpected(std::move(value).error());
+    return std::move(*value);
+}
+
+result<json> set_settings(const State& state, std::string_view name, const json& args, std::uint64_t stamp)
+{
+    auto settings = VELLORAN_TRY_ARG(value_arg(args, name, "settings"));
+    return done(commands::set_settings(state.env, settings, stamp, state.settings_sequence));
+}
+
+result<json> set_vault_root(const State& state, std::string_view name, const json& args, std::uint64_t)
+{
+    auto root = VELLORAN_TRY_ARG(string_arg(args, name, "root"));
+    return done(commands::set_vault_root(state.env, root));
+}
+
+result<json> get_vault_root(const State& state, std::string_view, const json&, std::uint64_t)
+{
+    auto root = commands::get_vault_root(state.env);
+    return root ? json(std::move(*root)) : json(nullptr);
+}
+
+result<json> list_vault_files(const State&, std::string_view name, const json& args, std::uint64_t)
+{
+    auto root = VELLORAN_TRY_ARG(string_arg(args, name, "root"));
+    return array_of(commands::list_vault_files(root));
+}
+
+result<json> search_vault(const State&, std::string_view name, const json& args, std::uint64_t)
+{
+    auto root = VELLORAN_TRY_ARG(string_arg(args, name, "root"));
+    auto query = VELLORAN_TRY_ARG(string_arg(args, name, "query"));
+    return array_of(commands::search_vault(root, query));
+}
+
+result<json> first_run_check(const State& state, std::string_view, const json&, std::uint64_t)
+{
+    auto first = commands::first_run_check(state.env);
+    if (!first)
+        return std::unexpected(std::move(first).error());
+    return json{{"is_first_run", *first}};
+}
+
+result<json> first_run_complete(const State& state, std::string_view, const json&, std::uint64_t)
+{
+    return done(commands::first_run_complete(state.env));
+}
+
+result<json> open_default_apps_settings(const State& state, std::string_view, const json&, std::uint64_t)
+{
+    commands::open_default_apps_settings(state.env);
+    return json(nullptr);
+}
+
+result<json> get_app_version(const State&, std::string_view, const json&, std::uint64_t)
+{
+    return json(std::string(app_version));
+}
+
+struct Entry {
+    std::string_view name;
+    Handler handler;
+};
+
+// The whole host interface; a name not here is not answered.
+constexpr std::array<Entry, 15> registry{{
+    {"read_file_path", read_file_path},
+    {"save_file_path", save_file_path},
+    {"save_binary_file", save_binary_file},
+    {"get_recent_files", get_recent_files},
+    {"clear_recent_files", clear_recent_files},
+    {"get_settings", get_settings},
+    {"set_settings", set_settings},
+    {"set_vault_root", set_vault_root},
+    {"get_vault_root", get_vault_root},
+    {"list_vault_files", list_vault_files},
+    {"search_vault", search_vault},
+    {"first_run_check", first_run_check},
+    {"first_run_complete", first_run_complete},
+    {"open_default_apps_settings", open_default_apps_settings},
+    {"get_app_version", get_app_version},
+}};
+
+const Entry* find(std::string_view name)
+{
+    auto found = std::find_if(registry.begin(), registry.end(), [&](const Entry& entry) { return entry.name == name; });
+    return found == registry.end() ? nullptr : &*found;
+}
+
+} // namespace detail
+
+CommandTable::CommandTable(commands::Environment env)
+    : m_state(std::make_unique<State>())
+{
+    m_state->env = std::move(env);
+}
+
+CommandTable::~CommandTable() = default;
+
+bool CommandTable::knows(std::string_view name) const
+{
+    return detail::find(name) != nullptr;
+}
+
+bool CommandTable::answers_at_once(std::string_view name) const
+{
+    return name == "get_app_version";
+}
+
+std::string CommandTable::not_found_text(std::string_view name)
+{
+    return "Command " + std::string(name) + " not found";
+}
+
+std::uint64_t CommandTable::stamp()
+{
+    return m_state->next_stamp.fetch_add(1, std::memory_order_relaxed);
+}
+
+result<json> CommandTable::run(std::string_view name, const json& args, std::uint64_t stamp) const
+{
+    const detail::Entry* entry = detail::find(name);
+    if (entry == nullptr)
+        return std::unexpected(not_found_text(name));
+    try {
+        return entry->handler(*m_state, name, args, stamp);
+    } catch (...) {
+        // Out of memory and the like: the page still gets its one reply.
+        return std::unexpected(std::string("background task failed"));
+    }
+}
+
+} // namespace velloran::bridge

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "bridge/message.hpp"
+#include "commands/environment.hpp"
+#include "commands/settings_store.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velloran::bridge {
+
+/// The version `get_app_version` answers.
+inline constexpr std::string_view app_version = "0.1.0";
+
+/// The host's fifteen commands by name: decodes each call's arguments and
+/// runs the command synchronously on the calling thread.
+class CommandTable {
+public:
+    explicit CommandTable(commands::Environment env);
+    ~CommandTable();
+    CommandTable(const CommandTable&) = delete;
+    CommandTable& operator=(const CommandTable&) = delete;
+
+    /// Whether `name` is a command (exact, case-sensitive). Any thread.
+    bool knows(std::string_view name) const;
+
+    /// True only for `get_app_version`, which needs no task: the caller may
+    /// answer it on the receiving thread. Any thread.
+    bool answers_at_once(std::string_view name) const;
+
+    /// "Command X not found". Any thread.
+    static std::string not_found_text(std::string_view name);
+
+    /// Numbers calls in arrival order, so that overlapping `set_settings`
+    /// calls keep the last record the page sent. Call it on the thread that
+    /// receives calls, as each one arrives. Thread-safe.
+    std::uint64_t stamp();
+
+    /// Decodes the arguments and runs the command; the error is the exact
+    /// text for the page. An unknown name gives not_found_text. Never throws.
+    /// Any thread; blocks for the command's file work.
+    result<json> run(std::string_view name, const json& args, std::uint64_t stamp) const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace velloran::bridge

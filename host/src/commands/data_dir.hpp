@@ -1,0 +1,27 @@
+#pragma once
+
+#include "commands/environment.hpp"
+#include "commands/result.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace velloran::commands {
+
+inline constexpr std::string_view application_id = "com.velloran.pro";
+/// The resolver's own text when no per-user data folder can be found.
+inline constexpr std::string_view unknown_path_text = "unknown path";
+/// Prefix of the recent-list and settings commands' resolver failures.
+inline constexpr std::string_view user_data_dir_prefix = "Could not get user data dir: ";
+
+/// $XDG_DATA_HOME/com.velloran.pro, or ~/.local/share/com.velloran.pro when
+/// XDG_DATA_HOME is unset or not absolute. Creates nothing; fails with
+/// unknown_path_text when HOME cannot be found either. Any thread.
+result<std::string> resolve_data_dir(const Environment& env);
+
+/// Like resolve_data_dir, then creates the directory and missing parents
+/// (mode 0700) when nothing is there. Fails with unknown_path_text or the OS
+/// error text. Any thread.
+result<std::string> ensure_data_dir(const Environment& env);
+
+} // namespace velloran::commands

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "commands/result.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace velloran::commands {
+
+inline constexpr std::string_view not_utf8_text = "stream did not contain valid UTF-8";
+
+/// The whole file as bytes into `buffer` (reused between calls to spare
+/// allocations); the error is the OS error text. Any thread.
+result<> read_whole_file(const std::string& path, std::string& buffer);
+
+/// The whole file as UTF-8 text; a file that is not UTF-8 fails with
+/// not_utf8_text. Any thread.
+result<std::string> read_text_file(const std::string& path);
+
+/// Whether anything (file or folder, links followed) exists at `path`; any
+/// error counts as "no". Any thread.
+bool path_exists(const std::string& path);
+
+/// `folder` joined with `name` by "/", without doubling a trailing "/".
+std::string join_path(std::string_view folder, std::string_view name);
+
+} // namespace velloran::commands

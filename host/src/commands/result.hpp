@@ -1,0 +1,38 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <utility>
+
+namespace velloran::commands {
+
+/// A command's outcome: the value, or the exact text the page shows.
+template <typename T = void>
+using result = std::expected<T, std::string>;
+
+inline std::unexpected<std::string> failure(std::string text)
+{
+    return std::unexpected<std::string>(std::move(text));
+}
+
+} // namespace velloran::commands
+
+// Keeps the happy path flat: evaluates a result and returns its error from the
+// enclosing function, otherwise yields the value (GNU statement expression).
+#define VELLORAN_TRY(expression)                                                \
+    ({                                                                          \
+        auto _velloran_try_result = (expression);                               \
+        if (!_velloran_try_result)                                              \
+            return std::unexpected<std::string>(                                \
+                std::move(_velloran_try_result).error());                       \
+        std::move(_velloran_try_result).value();                                \
+    })
+
+// The same for results that carry no value.
+#define VELLORAN_TRY_VOID(expression)                                           \
+    do {                                                                        \
+        auto _velloran_try_result = (expression);                               \
+        if (!_velloran_try_result)                                              \
+            return std::unexpected<std::string>(                                \
+                std::move(_velloran_try_result).error());                       \
+    } while (false)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "commands/environment.hpp"
+#include "commands/result.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace velloran::commands {
+
+inline constexpr const char* settings_name = "settings.json";
+
+/// Orders overlapping `set_settings` calls: the stamp of the last record
+/// written by this process. Guarded by DataFileLock; one per command table.
+struct SettingsSequence {
+    std::uint64_t last_written = 0;
+};
+
+/// `get_settings`: the stored value as it is (objects key-sorted), {} when
+/// there is none. Creates nothing. Any thread (blocking).
+result<nlohmann::json> get_settings(const Environment& env);
+
+/// `set_settings`: stores `value` (two-space indentation, sorted keys, no
+/// final line feed). A call stamped earlier than the record already written
+/// is dropped and still succeeds, so the file ends with the page's last
+/// record. Any thread (blocking).
+result<> set_settings(const Environment& env, const nlohmann::json& value, std::uint64_t stamp,
+    SettingsSequence& sequence);
+
+/// The bytes of settings.json for `value`.
+std::string settings_layout(const nlohmann::json& value);
+
+/// The JSON reader's description of why `text` is not one JSON value, with
+/// line and column; empty when it is one.
+std::string json_error_text(std::string_view text);
+
+} // namespace velloran::commands

@@ -1,0 +1,112 @@
+#include "commands/file_io.hpp"
+#include "commands/os_error.hpp"
+#include "commands/unicode.hpp"
+#include "commands/vault.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <string_view>
+
+namespace velloran::commands {
+namespace detail {
+
+constexpr std::array<std::string_view, 5> markdown_suffixes = {".md", ".markdown", ".mdown", ".mkd", ".mkdn"};
+
+bool has_markdown_suffix(std::string_view name)
+{
+    // Cheap guard: every suffix ends in "d", "n" or "D"/"N" before lowering.
+    if (name.size() < 4)
+        return false;
+    unsigned char last = ascii_lower(static_cast<unsigned char>(name.back()));
+    if (last != 'd' && last != 'n' && static_cast<unsigned char>(name.back()) < 0x80)
+        return false;
+    std::string lowered = to_lower(name);
+    for (auto suffix : markdown_suffixes) {
+        if (lowered.size() > suffix.size() && lowered.ends_with(suffix))
+            return true;
+    }
+    return false;
+}
+
+bool is_skipped_name(std::string_view name)
+{
+    return name.starts_with('.') || name == "target" || name == "node_modules";
+}
+
+struct DirCloser {
+    DIR* dir;
+    ~DirCloser()
+    {
+        if (dir != nullptr)
+            ::closedir(dir);
+    }
+};
+
+// `fd` is an open descriptor of `folder`, owned from here on.
+result<> walk_folder(int fd, const std::string& folder, int depth, std::vector<VaultEntry>& found)
+{
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        std::string text = last_os_error_text();
+        ::close(fd);
+        return failure(std::move(text));
+    }
+    DirCloser closer{dir};
+
+    while (struct dirent* entry = ::readdir(dir)) {
+        std::string_view raw_name(entry->d_name);
+        std::string_view name = is_valid_utf8(raw_name) ? raw_name : std::string_view();
+        if (is_skipped_name(raw_name.starts_with('.') ? raw_name : name))
+            continue;
+
+        bool is_folder = entry->d_type == DT_DIR;
+        bool known = entry->d_type == DT_DIR || entry->d_type == DT_REG;
+        struct stat info {};
+        bool have_info = false;
+        if (!known) {
+            // Links (and file systems that leave the type open) need the
+            // target's metadata to know whether to walk in.
+            have_info = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0;
+            is_folder = have_info && S_ISDIR(info.st_mode);
+        }
+
+        if (is_folder) {
+            if (depth + 1 > vault_depth_limit)
+                continue;
+            int child = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (child < 0)
+                return failure(last_os_error_text());
+            VELLORAN_TRY_VOID(walk_folder(child, join_path(folder, raw_name), depth + 1, found));
+            continue;
+        }
+
+        if (!has_markdown_suffix(name))
+            continue;
+        if (known)
+            have_info = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0;
+        found.push_back(VaultEntry{
+            .path = to_valid_utf8(join_path(folder, raw_name)),
+            .name = std::string(name),
+            .size = have_info ? static_cast<std::uint64_t>(info.st_size) : 0,
+        });
+    }
+    return {};
+}
+
+} // namespace detail
+
+result<std::vector<VaultEntry>> walk_vault(const std::string& root)
+{
+    std::vector<VaultEntry> found;
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return failure(last_os_error_text());
+    VELLORAN_TRY_VOID(detail::walk_folder(fd, root, 0, found));
+    return found;
+}
+
+} // namespace velloran::commands
