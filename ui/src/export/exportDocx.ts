@@ -1,8 +1,8 @@
-import htmlDocx from 'html-docx-js/dist/html-docx';
 import { pickSavePath, saveBinaryFile } from '../shell/hostClient';
 import { errorText } from '../shell/transport';
 import { buildExportHtml } from './buildExportHtml';
 import type { ExportAnswer, ExportJob } from './exportTypes';
+import { loadHtmlDocx } from './loadHtmlDocx';
 
 /**
  * A Word document embedding the light export HTML; diagrams stay as source
@@ -13,6 +13,7 @@ export async function exportDocx(job: ExportJob): Promise<ExportAnswer> {
   let bytes: Uint8Array;
   try {
     const html = buildExportHtml(job.source, job.title, 'light');
+    const htmlDocx = await loadHtmlDocx();
     const blob = htmlDocx.asBlob(html, { orientation: 'portrait' });
     bytes = new Uint8Array(await blob.arrayBuffer());
   } catch (e) {

@@ -1,6 +1,6 @@
 import JSZip from 'jszip';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { exportDocx, exportHtml, exportPdf, type ExportJob } from './exportFlows';
+import { exportDocx, exportHtml, type ExportJob } from './exportFlows';
 import { buildStandaloneHtml } from './buildStandaloneHtml';
 import { pickSavePath, saveBinaryFile, saveHtmlFile } from '../shell/hostClient';
 
@@ -15,6 +15,11 @@ vi.mock('../render/renderMarkdown', () => ({
     return `<p>${source}</p>\n`;
   },
 }));
+// Node loads the converter's CommonJS bundle directly, where the page runs it as a script.
+vi.mock('./loadHtmlDocx', async () => {
+  const { createRequire } = await import('node:module');
+  return { loadHtmlDocx: async () => createRequire(import.meta.url)('html-docx-js/dist/html-docx.js') };
+});
 vi.mock('./buildStandaloneHtml', () => ({ buildStandaloneHtml: vi.fn() }));
 vi.mock('../shell/hostClient', () => ({
   saveHtmlFile: vi.fn(),
