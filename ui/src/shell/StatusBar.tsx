@@ -1,0 +1,73 @@
+import { memo, useDeferredValue, useMemo } from 'react';
+import type { ViewMode } from './settings';
+import { shortenPath } from './paths';
+import { textStats } from './textStats';
+import { Icon } from './Icon';
+import './chrome.css';
+
+export interface StatusBarProps {
+  /** The active tab's text. */
+  content: string;
+  /** The editor's last reported position, 1-based; none until it reports one. */
+  cursor: { line: number; col: number } | undefined;
+  filePath: string | undefined;
+  dirty: boolean;
+  viewMode: ViewMode;
+}
+
+const viewIcons: Record<ViewMode, string> = { split: 'split', editor: 'edit', preview: 'eye' };
+
+const Divider = () => <span className="statusbar-divider" aria-hidden="true" />;
+
+/** The bar across the bottom of the window: document, counts, cursor and view. */
+export const StatusBar = memo(function StatusBar({ content, cursor, filePath, dirty, viewMode }: StatusBarProps) {
+  // Counting a megabyte takes milliseconds, too much to spend between a key
+  // press and its paint. The counts follow a deferred copy of the text: React
+  // paints the keystroke first and recounts in a later, interruptible render,
+  // and the memo keeps renders that do not change the text (cursor moves,
+  // dirty flips) from counting at all.
+  const countedText = useDeferredValue(content);
+  const stats = useMemo(() => textStats(countedText), [countedText]);
+  return (
+    <footer className="statusbar">
+      <div className="statusbar-section">
+        <span className="statusbar-item statusbar-path" title={filePath || 'Unsaved document'}>
+          {filePath ? shortenPath(filePath) : 'Untitled'}
+          {dirty && (
+            <span className="statusbar-dirty" title="Unsaved changes">
+              {' \u2022'}
+            </span>
+          )}
+        </span>
+      </div>
+      <div className="statusbar-section statusbar-center">
+        <span className="statusbar-item statusbar-words" title="Words">
+          {stats.words.toLocaleString()} words
+        </span>
+        <Divider />
+        <span className="statusbar-item statusbar-chars" title="Characters">
+          {stats.chars.toLocaleString()} chars
+        </span>
+        <Divider />
+        <span className="statusbar-item statusbar-reading" title="Estimated reading time">
+          <Icon name="clock" size={11} /> {stats.readingTime}
+        </span>
+      </div>
+      <div className="statusbar-section statusbar-right">
+        {cursor && (
+          <span className="statusbar-item statusbar-cursor" title="Cursor position">
+            Ln {cursor.line}, Col {cursor.col}
+          </span>
+        )}
+        <Divider />
+        <span className="statusbar-item">Markdown</span>
+        <Divider />
+        <span className="statusbar-item">UTF-8</span>
+        <Divider />
+        <span className="statusbar-item statusbar-view" title="View mode">
+          <Icon name={viewIcons[viewMode]} size={12} />
+        </span>
+      </div>
+    </footer>
+  );
+});

@@ -1,0 +1,88 @@
+import { memo, useRef, type MouseEvent } from 'react';
+import { isDirty, tabTitle, type DocumentTab } from './documentTab';
+import { Icon } from './Icon';
+import './chrome.css';
+
+export interface TabBarProps {
+  tabs: readonly DocumentTab[];
+  activeId: string;
+  onSwitch: (id: string) => void;
+  onClose: (id: string) => void;
+  onNewTab: () => void;
+}
+
+const MIDDLE_BUTTON = 1;
+
+interface TabProps {
+  tab: DocumentTab;
+  active: boolean;
+  onSwitch: (id: string) => void;
+  onClose: (id: string) => void;
+}
+
+// Memoised on the tab object so that typing, which replaces only the active
+// tab, re-renders one tab and not the whole strip.
+const Tab = memo(function Tab({ tab, active, onSwitch, onClose }: TabProps) {
+  const close = (e: MouseEvent) => {
+    e.stopPropagation();
+    onClose(tab.id);
+  };
+  // Closing on the middle button's release over the tab it was pressed on,
+  // rather than on auxclick, which not every WebKit build delivers. The press
+  // itself is cancelled so the web view starts no autoscroll.
+  const middlePressed = useRef(false);
+  const onMouseDown = (e: MouseEvent) => {
+    if (e.button !== MIDDLE_BUTTON) return;
+    e.preventDefault();
+    middlePressed.current = true;
+  };
+  const onMouseUp = (e: MouseEvent) => {
+    if (e.button !== MIDDLE_BUTTON || !middlePressed.current) return;
+    e.preventDefault();
+    middlePressed.current = false;
+    onClose(tab.id);
+  };
+  return (
+    <button
+      type="button"
+      role="tab"
+      aria-selected={active}
+      className={active ? 'tab active' : 'tab'}
+      title={tab.filePath || 'Unsaved document'}
+      data-tab-id={tab.id}
+      onClick={() => onSwitch(tab.id)}
+      onMouseDown={onMouseDown}
+      onMouseUp={onMouseUp}
+      onMouseLeave={() => (middlePressed.current = false)}
+      onAuxClick={(e) => e.preventDefault()}
+    >
+      <Icon name="file-text" size={12} />
+      <span className="tab-name">{tabTitle(tab)}</span>
+      {isDirty(tab) && (
+        <span className="tab-dot" title="Unsaved changes">
+          {'\u2022'}
+        </span>
+      )}
+      <span className="tab-close" role="button" aria-label="Close" title="Close (Ctrl+W)" onClick={close}>
+        <Icon name="x" size={11} />
+      </span>
+    </button>
+  );
+});
+
+/** One tab per open document and the new-tab button; nothing at all without tabs. */
+export const TabBar = memo(function TabBar({ tabs, activeId, onSwitch, onClose, onNewTab }: TabBarProps) {
+  if (tabs.length === 0) return null;
+  return (
+    <div className="tab-bar">
+      <div className="tab-bar-scroll" role="tablist">
+        {tabs.map((tab) => (
+          <Tab key={tab.id} tab={tab} active={tab.id === activeId} onSwitch={onSwitch} onClose={onClose} />
+        ))}
+      </div>
+      <button type="button" className="tab-new" title="New tab (Ctrl+T)" aria-label="New tab" onClick={onNewTab}>
+        <Icon name="plus" size={14} />
+      </button>
+    </div>
+  );
+});

@@ -1,0 +1,54 @@
+import { Icon } from './Icon';
+
+export interface ToolButtonProps {
+  icon: string;
+  label: string;
+  /** Shown in the tooltip only; the key itself is handled by the shortcut layer. */
+  shortcut?: string;
+  active?: boolean;
+  onClick: () => void;
+}
+
+/** Tooltip of a tool button: the label, then the shortcut in brackets when there is one. */
+export function toolTip(label: string, shortcut?: string): string {
+  return shortcut ? `${label} (${shortcut})` : label;
+}
+
+/** Square icon button of the toolbar. */
+export function ToolButton({ icon, label, shortcut, active = false, onClick }: ToolButtonProps) {
+  return (
+    <button
+      type="button"
+      className={active ? 'tool-btn active' : 'tool-btn'}
+      title={toolTip(label, shortcut)}
+      aria-label={label}
+      aria-pressed={active}
+      onClick={onClick}
+    >
+      <Icon name={icon} size={17} />
+    </button>
+  );
+}
+
+export interface ViewButtonProps {
+  icon: string;
+  label: string;
+  active: boolean;
+  onClick: () => void;
+}
+
+/** Smaller button of the view toggle. */
+export function ViewButton({ icon, label, active, onClick }: ViewButtonProps) {
+  return (
+    <button
+      type="button"
+      className={active ? 'tool-btn view-toggle-btn active' : 'tool-btn view-toggle-btn'}
+      title={label}
+      aria-label={label}
+      aria-pressed={active}
+      onClick={onClick}
+    >
+      <Icon name={icon} size={16} />
+    </button>
+  );
+}
