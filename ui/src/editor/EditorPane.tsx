@@ -1,6 +1,17 @@
-import { forwardRef } from 'react';
+import { forwardRef, useImperativeHandle, useMemo, useState } from 'react';
+import CodeMirror from '@uiw/react-codemirror';
+import { oneDark } from '@codemirror/theme-one-dark';
+import { closeSearchPanel, openSearchPanel } from '@codemirror/search';
 import type { EditorView } from '@codemirror/view';
 import type { Settings } from '../shell/settings';
+import { changeReporter, type ChangeMemo } from './changeReporter';
+import { basicSetupFlags, editorExtensions } from './editorExtensions';
+import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
+import { useLatest } from './useLatest';
+import { useScrollReporter } from './useScrollReporter';
+import { useSlashTrigger } from './useSlashTrigger';
+import { useValueSync } from './useValueSync';
+import './editor.css';
 
 /** Operations other panes use to drive the editor. */
 export interface EditorHandle {
@@ -29,7 +40,118 @@ export interface EditorPaneProps {
   wysiwyg: boolean;
 }
 
-// Placeholder until the CodeMirror pane lands; renders nothing.
-export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function EditorPane() {
-  return null;
+/**
+ * The source editor of one document for its whole life (the workspace keys it
+ * by tab). Text changes, the cursor and the scroll position go out through the
+ * callbacks; the text comes back in through `value`.
+ */
+export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function EditorPane(props, ref) {
+  const { value, isDark, settings, focusMode, typewriter, wysiwyg } = props;
+  const [view, setView] = useState<EditorView | null>(null);
+  // The wrapper only ever sees the first text: keeping in step with `value`
+  // afterwards is done here, so an echo of typed text costs no comparison.
+  const [initialValue] = useState(value);
+  const [memo] = useState<ChangeMemo>(() => ({ lastReported: value, lastLocalChangeAt: -Infinity }));
+  const slash = useSlashTrigger();
+
+  // Callbacks are read through refs so a new callback identity on every
+  // render of the host never reconfigures the editor.
+  const onChange = useLatest(props.onChange);
+  const onCursor = useLatest(props.onCursor);
+  const listensForCursor = props.onCursor !== undefined;
+
+  const { editorFontFamily, editorFontSize, editorLineHeight, editorTabSize, showLineNumbers, spellCheck, wordWrap } =
+    settings;
+  const extensions = useMemo(
+    () => [
+      changeReporter(memo, (text) => onChange.current(text)),
+      ...editorExtensions(
+        {
+          isDark,
+          focusMode,
+          typewriter,
+          wysiwyg,
+          fontFamily: editorFontFamily,
+          fontSize: editorFontSize,
+          lineHeight: editorLineHeight,
+          tabSize: editorTabSize,
+          showLineNumbers,
+          spellCheck,
+          wordWrap,
+        },
+        listensForCursor ? (cursor) => onCursor.current?.(cursor) : null,
+        slash.report,
+      ),
+    ],
+    [
+      memo,
+      onChange,
+      onCursor,
+      listensForCursor,
+      slash.report,
+      isDark,
+      focusMode,
+      typewriter,
+      wysiwyg,
+      editorFontFamily,
+      editorFontSize,
+      editorLineHeight,
+      editorTabSize,
+      showLineNumbers,
+      spellCheck,
+      wordWrap,
+    ],
+  );
+  const setup = useMemo(() => basicSetupFlags({ showLineNumbers, focusMode }), [showLineNumbers, focusMode]);
+
+  // Typing re-renders the pane with every keystroke; the wrapper only needs to
+  // render again when its configuration changes.
+  const editor = useMemo(
+    () => (
+      <CodeMirror
+        value={initialValue}
+        height="100%"
+        theme={isDark ? oneDark : 'light'}
+        basicSetup={setup}
+        extensions={extensions}
+        onCreateEditor={(created) => setView(created)}
+      />
+    ),
+    [initialValue, isDark, setup, extensions],
+  );
+
+  useValueSync(view, value, memo);
+  useScrollReporter(view, props.onScroll);
+
+  useImperativeHandle(
+    ref,
+    () => ({
+      jumpToLine(lineIndex) {
+        if (!view) return;
+        view.dispatch(jumpToLineSpec(view.state, lineIndex));
+        view.focus();
+      },
+      insertAtCursor(text, cursorOffset = 0) {
+        if (!view) return;
+        view.dispatch(insertAtCursorSpec(view.state, text, cursorOffset));
+        view.focus();
+      },
+      focus: () => view?.focus(),
+      getView: () => view,
+      openFindPanel() {
+        if (view) openSearchPanel(view);
+      },
+      closeFindPanel() {
+        if (view) closeSearchPanel(view);
+      },
+    }),
+    [view],
+  );
+
+  const classes = ['editor-pane'];
+  if (focusMode) classes.push('editor-focus');
+  if (typewriter) classes.push('editor-typewriter');
+  if (wysiwyg) classes.push('editor-wysiwyg');
+  // The slash menu will draw here from `slash.trigger`, closing through `slash.close`.
+  return <div className={classes.join(' ')}>{editor}</div>;
 });

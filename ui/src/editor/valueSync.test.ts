@@ -1,0 +1,72 @@
+import { describe, expect, it } from 'vitest';
+import { EditorState, type Transaction, type TransactionSpec } from '@codemirror/state';
+import { externalValue, type ChangeMemo } from './changeReporter';
+import { syncValue, typingGuardMs } from './valueSync';
+
+/** An editor stand-in that records what was dispatched. */
+function editor(doc: string) {
+  const target = {
+    state: EditorState.create({ doc }),
+    dispatched: [] as Transaction[],
+    dispatch(spec: TransactionSpec) {
+      const tr = target.state.update(spec);
+      target.dispatched.push(tr);
+      target.state = tr.state;
+    },
+  };
+  return target;
+}
+
+describe('syncValue', () => {
+  it('ignores the text the editor itself reported, without looking at the document', () => {
+    const reported = 'typed text';
+    const target = editor('the document has moved on');
+    const memo: ChangeMemo = { lastReported: reported, lastLocalChangeAt: 1000 };
+    expect(syncValue(target, reported, memo, 1001)).toBe(0);
+    expect(target.dispatched).toEqual([]);
+  });
+
+  it('replaces the whole text with a new value, marked so it is not reported back', () => {
+    const target = editor('old text');
+    const memo: ChangeMemo = { lastReported: 'old text', lastLocalChangeAt: -Infinity };
+    expect(syncValue(target, 'new', memo, 5000)).toBe(0);
+    expect(target.state.doc.toString()).toBe('new');
+    expect(target.dispatched).toHaveLength(1);
+    expect(target.dispatched[0].annotation(externalValue)).toBe(true);
+  });
+
+  it.each([
+    [0, typingGuardMs],
+    [150, typingGuardMs - 150],
+    [typingGuardMs - 1, 1],
+  ])('holds a value back %i ms after typing until the guard has passed', (since, wait) => {
+    const target = editor('typed');
+    const memo: ChangeMemo = { lastReported: 'typed', lastLocalChangeAt: 1000 };
+    expect(syncValue(target, 'stale', memo, 1000 + since)).toBe(wait);
+    expect(target.state.doc.toString()).toBe('typed');
+  });
+
+  it('after waiting, replaces only if the texts still differ', () => {
+    const target = editor('abc');
+    const memo: ChangeMemo = { lastReported: 'ab', lastLocalChangeAt: 1000 };
+    expect(syncValue(target, 'abc', memo, 1000 + typingGuardMs)).toBe(0);
+    expect(target.dispatched).toEqual([]);
+    expect(syncValue(target, 'xyz', memo, 1000 + typingGuardMs)).toBe(0);
+    expect(target.state.doc.toString()).toBe('xyz');
+  });
+
+  it('after an outside replacement, a return to the last reported text is applied too', () => {
+    const target = editor('mine');
+    const memo: ChangeMemo = { lastReported: 'mine', lastLocalChangeAt: -Infinity };
+    syncValue(target, 'theirs', memo, 0);
+    syncValue(target, 'mine', memo, 0);
+    expect(target.state.doc.toString()).toBe('mine');
+  });
+
+  it('keeps the length check from hiding a same-length difference', () => {
+    const target = editor('abcd');
+    const memo: ChangeMemo = { lastReported: 'abcd', lastLocalChangeAt: -Infinity };
+    syncValue(target, 'abce', memo, 0);
+    expect(target.state.doc.toString()).toBe('abce');
+  });
+});

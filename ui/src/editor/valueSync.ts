@@ -1,0 +1,36 @@
+import type { EditorState, Text, TransactionSpec } from '@codemirror/state';
+import { externalValue, type ChangeMemo } from './changeReporter';
+
+/** A `value` that arrives this soon after typing may be stale and waits for typing to pause. */
+export const typingGuardMs = 200;
+
+/** The part of an editor view the sync needs. */
+export interface SyncTarget {
+  readonly state: EditorState;
+  dispatch(spec: TransactionSpec): void;
+}
+
+function sameText(doc: Text, value: string): boolean {
+  return doc.length === value.length && doc.toString() === value;
+}
+
+/**
+ * One attempt to bring the editor's text to `value` without reporting it as a
+ * change. Returns how many milliseconds to wait before trying again, or 0 when
+ * done. The usual case, the host handing back the very text the editor just
+ * reported, is recognised by identity and costs nothing.
+ */
+export function syncValue(target: SyncTarget, value: string, memo: ChangeMemo, now: number): number {
+  if (value === memo.lastReported) return 0;
+  const wait = memo.lastLocalChangeAt + typingGuardMs - now;
+  if (wait > 0) return wait;
+  // From here on an echo of `value` is known text; otherwise a later return to
+  // the last reported text would be taken for an echo and ignored.
+  memo.lastReported = value;
+  if (sameText(target.state.doc, value)) return 0;
+  target.dispatch({
+    changes: { from: 0, to: target.state.doc.length, insert: value },
+    annotations: externalValue.of(true),
+  });
+  return 0;
+}
