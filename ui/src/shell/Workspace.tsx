@@ -1,21 +1,29 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { EditorPane, type CursorPosition, type EditorHandle } from '../editor/EditorPane';
 import { PreviewPane } from '../render/PreviewPane';
 import { invoke, onOpenExternal, openExternalLink } from './hostClient';
 import { applySettings, defaultSettings, isDarkTheme, loadSettings, saveSettings, type Settings, type ViewMode } from './settings';
 import { isDirty } from './documentTab';
 import { runExport, type ExportKind } from './exportCommand';
+import { buildCommands } from './commandList';
 import { useDocuments } from './useDocuments';
 import { useToast } from './useToast';
-import { Toast } from './Toast';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 import { useFileDrop } from './useFileDrop';
 import { useCloseGuard } from './useCloseGuard';
 import { useStableActions } from './useStableActions';
 import { activeTab } from './workspaceState';
+import { Toolbar } from './Toolbar';
+import { TabBar } from './TabBar';
+import { CommandPalette } from './CommandPalette';
+import { Toast } from './Toast';
+import { Icon } from './Icon';
 import './workspace.css';
 
 const nextViewMode: Record<ViewMode, ViewMode> = { split: 'editor', editor: 'preview', preview: 'split' };
+
+const lightThemeOnToggle = 'github-light';
+const darkThemeOnToggle = 'tokyo-night';
 
 /** The root of the page: owns every piece of changing state and lays out the window. */
 export function Workspace() {
@@ -48,22 +56,60 @@ export function Workspace() {
     void saveSettings(record);
   }, []);
 
-  const actions = useStableActions({
-    toggleTheme: () => changeSettings({ ...settings, themeName: isDark ? 'github-light' : 'tokyo-night' }),
+  // Everything handed to children and to the command list keeps its identity
+  // across renders, so typing re-renders only what shows the text.
+  const act = useStableActions({
+    newTab: docs.newTab,
+    openFile: docs.openFile,
+    openPath: docs.openPath,
+    save: docs.save,
+    saveAs: docs.saveAs,
+    switchTab: docs.switchTab,
+    closeTab: docs.closeTab,
+    closeActive: docs.closeActive,
+    edit: docs.edit,
+    setViewMode: (mode: ViewMode) => setViewMode(mode),
+    toggleTheme: () =>
+      changeSettings({ ...settings, themeName: isDark ? lightThemeOnToggle : darkThemeOnToggle }),
     toggleWysiwyg: () => changeSettings({ ...settings, wysiwyg: !settings.wysiwyg }),
+    toggleFocus: () => setFocusMode((on) => !on),
+    endFocus: () => setFocusMode(false),
+    toggleTypewriter: () => setTypewriter((on) => !on),
+    toggleOutline: () => setOutlineOpen((open) => !open),
+    toggleAI: () => setAiOpen((open) => !open),
+    toggleVault: () => setVaultOpen((open) => !open),
+    toggleSidebar: () => setSidebarOpen((open) => !open),
+    openPalette: () => setPaletteOpen(true),
+    closePalette: () => setPaletteOpen(false),
+    openSettings: () => setSettingsOpen(true),
+    closeSettings: () => setSettingsOpen(false),
+    find: () => setFindOpen(true),
+    closeFind: () => setFindOpen(false),
+    closeWelcome: () => setWelcomeOpen(false),
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
     copyText: () => {
       const text = activeTab(docs.current()).content;
-      navigator.clipboard.writeText(text).then(
-        () => show('Copied to clipboard'),
-        () => show('Clipboard denied'),
-      );
+      Promise.resolve()
+        .then(() => navigator.clipboard.writeText(text))
+        .then(
+          () => show('Copied to clipboard'),
+          () => show('Clipboard denied'),
+        );
     },
     setDefaultOpener: () => void invoke('open_default_apps_settings').catch(() => {}),
     jumpTo: (line: number) => editor.current?.jumpToLine(line),
     insert: (text: string) => editor.current?.insertAtCursor(text),
   });
+
+  const commands = useMemo(
+    () =>
+      buildCommands(
+        { isDark, focusMode, typewriter, outlineOpen, aiOpen, vaultOpen, sidebarOpen, wysiwyg: settings.wysiwyg },
+        { ...act, closeTab: act.closeActive },
+      ),
+    [act, isDark, focusMode, typewriter, outlineOpen, aiOpen, vaultOpen, sidebarOpen, settings.wysiwyg],
+  );
 
   // Startup: the loaded record replaces the defaults; the first-run answer opens the welcome dialog.
   useEffect(() => {
@@ -76,7 +122,7 @@ export function Workspace() {
       setOutlineOpen(loaded.outlineOpenByDefault);
       setAiOpen(loaded.aiOpenByDefault);
       setVaultOpen(loaded.vaultOpenByDefault);
-      const answer = await invoke<{ is_first_run?: boolean }>('first_run_check').catch(() => null);
+      const answer = await invoke<{ is_first_run?: boolean } | null>('first_run_check').catch(() => null);
       if (live && answer?.is_first_run === true) setWelcomeOpen(true);
     })();
     return () => {
@@ -87,7 +133,7 @@ export function Workspace() {
   useEffect(() => {
     let stop: (() => void) | undefined;
     let gone = false;
-    onOpenExternal((path) => docs.openPath(path)).then(
+    onOpenExternal((path) => act.openPath(path)).then(
       (unlisten) => (gone ? unlisten() : (stop = unlisten)),
       () => {},
     );
@@ -95,41 +141,80 @@ export function Workspace() {
       gone = true;
       stop?.();
     };
-  }, [docs.openPath]);
+  }, [act]);
 
   useFileDrop(docs.openText);
   useCloseGuard(() => docs.current().tabs.filter(isDirty).length);
 
   useGlobalShortcuts({
-    settings: () => setSettingsOpen(true),
+    settings: act.openSettings,
     palette: () => setPaletteOpen((open) => !open),
-    find: () => setFindOpen(true),
-    focus: () => setFocusMode((on) => !on),
+    find: act.find,
+    focus: act.toggleFocus,
     escape: () => {
       setFocusMode(false);
       setFindOpen(false);
     },
-    newTab: docs.newTab,
-    closeTab: docs.closeActive,
+    newTab: act.newTab,
+    closeTab: act.closeActive,
     nextTab: docs.nextTab,
     previousTab: docs.previousTab,
-    open: docs.openFile,
-    save: docs.save,
-    saveAs: docs.saveAs,
+    open: act.openFile,
+    save: act.save,
+    saveAs: act.saveAs,
     cycleView: () => setViewMode((mode) => nextViewMode[mode]),
-    sidebar: () => setSidebarOpen((open) => !open),
-    ai: () => setAiOpen((open) => !open),
-    outline: () => setOutlineOpen((open) => !open),
-    vault: () => setVaultOpen((open) => !open),
+    sidebar: act.toggleSidebar,
+    ai: act.toggleAI,
+    outline: act.toggleOutline,
+    vault: act.toggleVault,
   });
+
+  // Panels of later issues keep their flags and toggles here but draw nothing yet.
+  void [settingsOpen, findOpen, welcomeOpen, cursor, docs.recentSignal];
 
   // Focus mode is for writing, so it shows the editor even when the view mode has none.
   const showEditor = viewMode !== 'preview' || focusMode;
   const showPreview = viewMode !== 'editor' && !focusMode;
-  void [setTypewriter, sidebarOpen, vaultOpen, outlineOpen, aiOpen, paletteOpen, settingsOpen, findOpen, welcomeOpen, cursor, dirty, actions, typewriter];
 
   return (
     <div className={focusMode ? 'app focus-active' : 'app'}>
+      {!focusMode && (
+        <Toolbar
+          filePath={active.filePath}
+          dirty={dirty}
+          viewMode={viewMode}
+          isDark={isDark}
+          outlineOpen={outlineOpen}
+          aiOpen={aiOpen}
+          vaultOpen={vaultOpen}
+          sidebarOpen={sidebarOpen}
+          focusMode={focusMode}
+          onNew={act.newTab}
+          onOpen={act.openFile}
+          onSave={act.save}
+          onSaveAs={act.saveAs}
+          onSetViewMode={act.setViewMode}
+          onExport={act.exportAs}
+          onTheme={act.toggleTheme}
+          onToggleOutline={act.toggleOutline}
+          onToggleAI={act.toggleAI}
+          onToggleVault={act.toggleVault}
+          onToggleSidebar={act.toggleSidebar}
+          onToggleFocus={act.toggleFocus}
+          onCommandPalette={act.openPalette}
+          onSettings={act.openSettings}
+          onFind={act.find}
+        />
+      )}
+      {!focusMode && docs.tabs.length >= 2 && (
+        <TabBar
+          tabs={docs.tabs}
+          activeId={active.id}
+          onSwitch={act.switchTab}
+          onClose={act.closeTab}
+          onNewTab={act.newTab}
+        />
+      )}
       <div className="workspace">
         <div className={`panes pane-${viewMode}`}>
           {showEditor && (
@@ -138,7 +223,7 @@ export function Workspace() {
                 key={active.id}
                 ref={editor}
                 value={active.content}
-                onChange={docs.edit}
+                onChange={act.edit}
                 isDark={isDark}
                 settings={settings}
                 onScroll={setScrollRatio}
@@ -153,12 +238,13 @@ export function Workspace() {
         </div>
       </div>
       {focusMode && (
-        <button className="focus-exit" title="Exit focus mode (Esc)" onClick={() => setFocusMode(false)}>
+        <button className="focus-exit" title="Exit focus mode (Esc)" onClick={act.endFocus}>
+          <Icon name="x" size={14} />
           {' Exit focus'}
         </button>
       )}
+      <CommandPalette open={paletteOpen} commands={commands} onClose={act.closePalette} />
       <Toast message={toast} />
     </div>
   );
 }
-

@@ -1,0 +1,110 @@
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import type { Command } from './commandList';
+import { filterCommands } from './paletteFilter';
+import { Icon } from './Icon';
+import './palette.css';
+
+export interface CommandPaletteProps {
+  open: boolean;
+  commands: Command[];
+  onClose: () => void;
+}
+
+/** The searchable list of every command; draws nothing while closed. */
+export function CommandPalette({ open, commands, onClose }: CommandPaletteProps) {
+  // Mounting the panel afresh at each opening resets its query and selection.
+  return open ? <PalettePanel commands={commands} onClose={onClose} /> : null;
+}
+
+function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) {
+  const [query, setQuery] = useState('');
+  const [selected, setSelected] = useState(0);
+  const input = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const results = useMemo(() => filterCommands(commands, query), [commands, query]);
+
+  useEffect(() => input.current?.focus(), []);
+
+  useEffect(() => {
+    const row = list.current?.children[selected];
+    if (row instanceof HTMLElement) row.scrollIntoView({ block: 'nearest' });
+  }, [selected]);
+
+  // Closing first means a command that opens a dialog shows it with the palette already gone.
+  const runCommand = (command: Command | undefined) => {
+    onClose();
+    command?.run();
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    switch (event.key) {
+      case 'ArrowDown':
+        event.preventDefault();
+        setSelected((i) => Math.max(0, Math.min(i + 1, results.length - 1)));
+        break;
+      case 'ArrowUp':
+        event.preventDefault();
+        setSelected((i) => Math.max(i - 1, 0));
+        break;
+      case 'Enter':
+        event.preventDefault();
+        runCommand(results[selected]);
+        break;
+      case 'Escape':
+        event.preventDefault();
+        onClose();
+        break;
+    }
+  };
+
+  return (
+    <div
+      className="modal-backdrop"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) onClose();
+      }}
+    >
+      <div className="cmd-palette" role="dialog" aria-label="Command palette">
+        <div className="cmd-input-wrap">
+          <Icon name="search" size={16} />
+          <input
+            ref={input}
+            className="cmd-input"
+            placeholder="Type a command…"
+            value={query}
+            spellCheck={false}
+            onChange={(event) => {
+              setQuery(event.target.value);
+              setSelected(0);
+            }}
+            onKeyDown={onKeyDown}
+          />
+          <kbd>Esc</kbd>
+        </div>
+        {results.length === 0 ? (
+          <div className="cmd-empty">No matching commands.</div>
+        ) : (
+          <div className="cmd-list" ref={list} role="listbox">
+            {results.map((command, i) => (
+              <div
+                key={command.id}
+                className={i === selected ? 'cmd-item active' : 'cmd-item'}
+                role="option"
+                aria-selected={i === selected}
+                data-command={command.id}
+                onMouseMove={() => i !== selected && setSelected(i)}
+                onClick={() => runCommand(command)}
+              >
+                {command.icon ? <Icon name={command.icon} size={14} /> : <Icon name="circle" size={10} />}
+                <span className="cmd-label">
+                  <span className="cmd-group">{command.group}:</span> {command.label}
+                </span>
+                {command.shortcut && <kbd className="cmd-shortcut">{command.shortcut}</kbd>}
+              </div>
+            ))}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
