@@ -9,7 +9,7 @@ export interface StatusBarProps {
   /** The active tab's text. */
   content: string;
   /** The editor's last reported position, 1-based; none until it reports one. */
-  cursor: { line: number; col: number } | undefined;
+  cursor: { line: number; col: number } | null | undefined;
   filePath: string | undefined;
   dirty: boolean;
   viewMode: ViewMode;
