@@ -12,4 +12,6 @@ export default defineConfig({
     target: 'es2022',
     chunkSizeWarningLimit: 4096,
   },
+  // The preview renders in a module worker; ES output keeps it a module.
+  worker: { format: 'es' },
 });
