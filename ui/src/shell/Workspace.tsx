@@ -15,6 +15,7 @@ import { useStableActions } from './useStableActions';
 import { activeTab } from './workspaceState';
 import { Toolbar } from './Toolbar';
 import { TabBar } from './TabBar';
+import { StatusBar } from './StatusBar';
 import { CommandPalette } from './CommandPalette';
 import { Toast } from './Toast';
 import { Icon } from './Icon';
@@ -170,7 +171,7 @@ export function Workspace() {
   });
 
   // Panels of later issues keep their flags and toggles here but draw nothing yet.
-  void [settingsOpen, findOpen, welcomeOpen, cursor, docs.recentSignal];
+  void [settingsOpen, findOpen, welcomeOpen, docs.recentSignal];
 
   // Focus mode is for writing, so it shows the editor even when the view mode has none.
   const showEditor = viewMode !== 'preview' || focusMode;
@@ -237,6 +238,9 @@ export function Workspace() {
           {showPreview && <PreviewPane source={active.content} settings={settings} scrollRatio={scrollRatio} />}
         </div>
       </div>
+      {!focusMode && (
+        <StatusBar content={active.content} cursor={cursor} filePath={active.filePath} dirty={dirty} viewMode={viewMode} />
+      )}
       {focusMode && (
         <button className="focus-exit" title="Exit focus mode (Esc)" onClick={act.endFocus}>
           <Icon name="x" size={14} />

@@ -1,20 +1,258 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
-import { launchBrowser, openApp } from './harness/browser';
+import { launchBrowser, openApp, type App } from './harness/browser';
+import type { FakeHostSetup } from './harness/fakeHost';
+import { dirtyMarks, expectToast, fileName, tabNames, toolbarButton, typeAtEnd } from './flowHelpers';
 
 let browser: Browser;
+let app: App | undefined;
 beforeAll(async () => {
   browser = await launchBrowser();
+});
+afterEach(async () => {
+  await app?.close();
+  app = undefined;
 });
 afterAll(async () => {
   await browser?.close();
 });
 
-describe('window layout', () => {
-  it('starts in split view with the stored startup view and theme applied', async () => {
-    const app = await openApp(browser, { settings: { startupView: 'editor', themeName: 'sepia' } });
-    await app.page.waitForSelector('.app > .workspace > .panes.pane-editor > .editor-container');
-    expect(await app.page.evaluate(() => document.body.className)).toBe('theme-light');
-    await app.close();
+async function start(setup: FakeHostSetup = {}) {
+  app = await openApp(browser, setup, { waitFor: '.cm-content' });
+  return app;
+}
+
+describe('startup', () => {
+  it('shows the welcome document alone, without a tab bar', async () => {
+    const { page } = await start();
+    await expect.poll(() => page.locator('.cm-content').textContent()).toContain('Welcome to Velloran Pro');
+    expect(await fileName(page)).toBe('untitled.md');
+    expect(await page.locator('.tab-bar').count()).toBe(0);
+    expect(await page.locator('.app > .workspace > .panes.pane-split > .editor-container').count()).toBe(1);
+  });
+
+  it('takes view mode, theme and pane flags from the stored settings and asks about the first run', async () => {
+    const { page, host } = await start({
+      settings: { startupView: 'editor', themeName: 'sepia', outlineOpenByDefault: true },
+      firstRun: true,
+    });
+    await page.waitForSelector('.panes.pane-editor');
+    expect(await page.evaluate(() => [document.body.className, document.body.dataset.theme])).toEqual(['theme-light', 'sepia']);
+    await expect.poll(() => toolbarButton(page, 'Outline').getAttribute('class')).toContain('active');
+    expect(await toolbarButton(page, 'AI tools').getAttribute('class')).not.toContain('active');
+    expect((await host()).calls.map((c) => c.command)).toContain('first_run_check');
+  });
+});
+
+describe('documents', () => {
+  const files = { '/docs/a.md': '# A\n', '/docs/b.md': 'bee\n' };
+
+  it('opens a file from the dialog into a new active tab, and re-opening switches back to it', async () => {
+    const { page } = await start({ files, openDialog: ['/docs/a.md', '/docs/b.md', '/docs/a.md'] });
+    await toolbarButton(page, 'Open').click();
+    await expect.poll(() => fileName(page)).toBe('a.md');
+    await typeAtEnd(page, 'edited');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => fileName(page)).toBe('b.md');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => fileName(page)).toBe('a.md');
+    expect(await tabNames(page)).toEqual(['untitled.md', 'a.md', 'b.md']);
+    // The unsaved edit survived: the disk text was not read back over it.
+    expect(await dirtyMarks(page)).toBe(3);
+    await expect.poll(() => page.locator('.cm-content').textContent()).toContain('edited');
+  });
+
+  it('shows a failed open in the toast and opens no tab', async () => {
+    const { page } = await start({ openDialog: ['/docs/missing.md'] });
+    await page.keyboard.press('Control+o');
+    await expectToast(page, 'Could not open: No such file or directory (os error 2)');
+    expect(await page.locator('.tab-bar').count()).toBe(0);
+  });
+
+  it('marks an edited document dirty in three places and clean again after saving', async () => {
+    const { page, host } = await start({ files, openDialog: ['/docs/a.md'] });
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => fileName(page)).toBe('a.md');
+    expect(await dirtyMarks(page)).toBe(0);
+    await typeAtEnd(page, 'more');
+    expect(await dirtyMarks(page)).toBe(3);
+    await page.keyboard.press('Control+s');
+    await expectToast(page, 'Saved');
+    expect((await host()).files['/docs/a.md']).toBe('# A\nmore');
+    expect(await dirtyMarks(page)).toBe(0);
+  });
+
+  it('keeps the document dirty and says why when saving fails', async () => {
+    const { page } = await start({ files, openDialog: ['/docs/a.md'], failures: { save_file_path: 'Permission denied (os error 13)' } });
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => fileName(page)).toBe('a.md');
+    await typeAtEnd(page, 'x');
+    await toolbarButton(page, 'Save').click();
+    await expectToast(page, 'Save failed: Permission denied (os error 13)');
+    expect(await dirtyMarks(page)).toBe(3);
+  });
+
+  it('asks for a path when a new document is saved; a cancelled dialog changes nothing and says nothing', async () => {
+    const { page, host } = await start({ folders: ['/docs'], saveDialog: [null, '/docs/new.md'] });
+    await page.keyboard.press('Control+t');
+    await typeAtEnd(page, 'fresh');
+    await page.keyboard.press('Control+s');
+    await expect.poll(async () => (await host()).shellCalls.filter((c) => c.op === 'save_dialog').length).toBe(1);
+    const dialog = (await host()).shellCalls.find((c) => c.op === 'save_dialog');
+    expect(dialog?.args.defaultPath).toBe('untitled.md');
+    expect(await page.locator('.toast').count()).toBe(0);
+    expect(await dirtyMarks(page)).toBe(3);
+
+    await toolbarButton(page, 'Save As').click();
+    await expectToast(page, 'Saved');
+    expect((await host()).files['/docs/new.md']).toBe('fresh');
+    expect(await fileName(page)).toBe('new.md');
+    expect(await dirtyMarks(page)).toBe(0);
+  });
+
+  it('opens a document named by the host event, once per path', async () => {
+    const { page, emit } = await start({ files });
+    await page.waitForFunction(() => window.__fakeHost.listenerCount('file://open-external') === 1);
+    await emit('file://open-external', '/docs/b.md');
+    await expect.poll(() => fileName(page)).toBe('b.md');
+    await emit('file://open-external', '/docs/b.md');
+    await emit('file://open-external', '/docs/nope.md');
+    await expectToast(page, 'Could not open: No such file or directory (os error 2)');
+    expect(await tabNames(page)).toEqual(['untitled.md', 'b.md']);
+  });
+
+  it('opens the first dropped file as a new untitled tab', async () => {
+    const { page } = await start();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['# Dropped \u00e9\n'], 'one.md', { type: 'text/markdown' }));
+      data.items.add(new File(['second'], 'two.md', { type: 'text/markdown' }));
+      const over = new DragEvent('dragover', { dataTransfer: data, cancelable: true, bubbles: true });
+      document.body.dispatchEvent(over);
+      if (!over.defaultPrevented) throw new Error('dragover was not accepted');
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, cancelable: true, bubbles: true }));
+    });
+    await expect.poll(() => tabNames(page)).toEqual(['untitled.md', 'untitled.md']);
+    await expect.poll(() => page.locator('.cm-content').textContent()).toBe('# Dropped \u00e9');
+    expect(await dirtyMarks(page)).toBe(0);
+  });
+});
+
+describe('closing tabs', () => {
+  it('asks before closing a dirty tab and keeps it on Cancel', async () => {
+    const { page } = await start({ files: { '/docs/a.md': 'a' }, openDialog: ['/docs/a.md'] });
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => fileName(page)).toBe('a.md');
+    await typeAtEnd(page, '!');
+    const questions: string[] = [];
+    page.once('dialog', (d) => {
+      questions.push(d.message());
+      void d.dismiss();
+    });
+    await page.keyboard.press('Control+w');
+    await expect.poll(() => questions).toEqual(['"a.md" has unsaved changes. Close anyway?']);
+    expect(await tabNames(page)).toEqual(['untitled.md', 'a.md']);
+
+    page.once('dialog', (d) => void d.accept());
+    await page.locator('.tab.active .tab-close').click();
+    await expect.poll(() => page.locator('.tab-bar').count()).toBe(0);
+    expect(await fileName(page)).toBe('untitled.md');
+  });
+
+  it('makes the last tab active after closing the active one, and leaves an empty tab after the last', async () => {
+    const { page } = await start();
+    for (let i = 0; i < 3; i++) await page.keyboard.press('Control+t');
+    await page.locator('.tab').nth(1).click();
+    await typeAtEnd(page, 'second');
+    page.on('dialog', (d) => void d.accept());
+    await page.keyboard.press('Control+w');
+    await expect.poll(() => page.locator('.tab').count()).toBe(3);
+    expect(await page.locator('.tab').nth(2).getAttribute('class')).toContain('active');
+    for (let i = 0; i < 3; i++) await page.keyboard.press('Control+w');
+    await expect.poll(() => page.locator('.tab-bar').count()).toBe(0);
+    expect(await page.locator('.cm-content').textContent()).toBe('');
+    expect(await dirtyMarks(page)).toBe(0);
+  });
+});
+
+describe('closing the window', () => {
+  async function requestClose(a: App) {
+    await a.page.waitForFunction(() => window.__fakeHost.listenerCount('window://close-requested') === 1);
+    await a.emit('window://close-requested', null);
+  }
+  const answers = async (a: App) =>
+    (await a.host()).shellCalls.filter((c) => c.op === 'close_answer').map((c) => c.args.close);
+
+  it('closes at once when nothing is unsaved', async () => {
+    const a = await start();
+    let asked = false;
+    a.page.on('dialog', (d) => {
+      asked = true;
+      void d.dismiss();
+    });
+    await requestClose(a);
+    await expect.poll(() => answers(a)).toEqual([true]);
+    expect(asked).toBe(false);
+  });
+
+  it.each([
+    [1, false],
+    [2, true],
+  ])('with %i dirty documents asks first and passes on the answer (OK: %s)', async (dirty, ok) => {
+    const a = await start();
+    await typeAtEnd(a.page, 'x');
+    if (dirty === 2) {
+      await a.page.keyboard.press('Control+t');
+      await typeAtEnd(a.page, 'y');
+    }
+    const questions: string[] = [];
+    a.page.once('dialog', (d) => {
+      questions.push(d.message());
+      void (ok ? d.accept() : d.dismiss());
+    });
+    await requestClose(a);
+    await expect.poll(() => answers(a)).toEqual([ok]);
+    expect(questions).toEqual([
+      dirty === 1 ? '1 document has unsaved changes. Close anyway?' : '2 documents have unsaved changes. Close anyway?',
+    ]);
+  });
+});
+
+describe('look and modes', () => {
+  it('restyles the page on theme toggle and saves the choice', async () => {
+    const { page, host } = await start();
+    await page.waitForFunction(() => document.body.className === 'theme-dark');
+    const before = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    await toolbarButton(page, 'Toggle theme').click();
+    await page.waitForFunction(() => document.body.className === 'theme-light');
+    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).not.toBe(before);
+    await expect.poll(async () => ((await host()).settings as { themeName?: string })?.themeName).toBe('github-light');
+    await toolbarButton(page, 'Toggle theme').click();
+    await page.waitForFunction(() => document.body.dataset.theme === 'tokyo-night');
+  });
+
+  it('hides the chrome in focus mode and brings it back with the exit button or Escape', async () => {
+    const { page } = await start();
+    await toolbarButton(page, 'Focus mode').click();
+    await page.waitForSelector('.app.focus-active');
+    expect(await page.locator('.toolbar, .statusbar').count()).toBe(0);
+    expect(await page.locator('.focus-exit').textContent()).toBe(' Exit focus');
+    expect(await page.locator('.focus-exit').getAttribute('title')).toBe('Exit focus mode (Esc)');
+    await page.locator('.focus-exit').click();
+    await page.waitForSelector('.toolbar');
+
+    await page.keyboard.press('F11');
+    await page.waitForSelector('.app.focus-active');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.app:not(.focus-active) .toolbar');
+  });
+
+  it('shows export progress and its outcome in the toast', async () => {
+    // The dialog answers late so that the progress message can be seen first.
+    const { page, host } = await start({ folders: ['/docs'], saveDialog: ['/docs/welcome.html'], delays: { save_dialog: 1500 } });
+    await toolbarButton(page, 'Export HTML').click();
+    await expectToast(page, 'Exporting HTML\u2026');
+    await expectToast(page, 'Exported to /docs/welcome.html');
+    expect((await host()).files['/docs/welcome.html']).toContain('Welcome to Velloran Pro');
   });
 });
