@@ -2,7 +2,7 @@ import type { Mermaid } from 'mermaid';
 import { errorText } from '../shell/transport';
 import { buildExportHtml } from './buildExportHtml';
 import { escapeHtml } from './escapeHtml';
-import { loadMermaid } from './loadMermaid';
+import { loadMermaid } from '../render/loadMermaid';
 
 const diagramMarker = 'class="mermaid-graph"';
 
@@ -28,27 +28,23 @@ export async function buildStandaloneHtml(source: string, title: string, theme: 
     return html;
   }
 
-  const container = document.createElement('div');
-  container.style.position = 'absolute';
-  container.style.left = '-99999px';
+  // The copy lives in an inert document: attached to the UI page, its style
+  // element would restyle the editor's own body while diagrams are drawn and
+  // its KaTeX link would be fetched. The library measures text in its own
+  // scratch element on the UI page, so nothing here needs to be on screen.
+  const container = document.implementation.createHTMLDocument('').createElement('div');
   container.innerHTML = html;
-  // Attached so the library can measure text while it lays diagrams out.
-  document.body.appendChild(container);
-  try {
-    const placeholders = Array.from(container.querySelectorAll<HTMLElement>('.mermaid-graph'));
-    for (const [index, placeholder] of placeholders.entries()) {
-      await drawDiagram(mermaid, placeholder, `mexp-${Date.now()}-${index}`);
-    }
-    return (
-      '<!doctype html><html><head><meta charset="utf-8"><title>' +
-      escapeHtml(title) +
-      '</title></head><body>' +
-      container.innerHTML +
-      '</body></html>'
-    );
-  } finally {
-    container.remove();
+  const placeholders = Array.from(container.querySelectorAll<HTMLElement>('.mermaid-graph'));
+  for (const [index, placeholder] of placeholders.entries()) {
+    await drawDiagram(mermaid, placeholder, `mexp-${Date.now()}-${index}`);
   }
+  return (
+    '<!doctype html><html><head><meta charset="utf-8"><title>' +
+    escapeHtml(title) +
+    '</title></head><body>' +
+    container.innerHTML +
+    '</body></html>'
+  );
 }
 
 async function drawDiagram(mermaid: Mermaid, placeholder: HTMLElement, id: string): Promise<void> {

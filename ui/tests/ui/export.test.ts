@@ -1,0 +1,156 @@
+import JSZip from 'jszip';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser } from 'playwright-core';
+import { launchBrowser, openApp, type App } from './harness/browser';
+import type { FakeHostSetup } from './harness/fakeHost';
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+const diagram = '```mermaid\ngraph TD\n  Start --> Finish\n```\n';
+const brokenDiagram = '```mermaid\ngraph TD\n  A --> (((\n```\n';
+const plan = `# Plan\n\nThe word marzipanic is unique to this document.\n\n${diagram}`;
+
+/** Opens the page with `/docs/Plan.MD` as the active document. */
+async function openPlan(content: string, setup: FakeHostSetup = {}): Promise<App> {
+  const app = await openApp(browser, { files: { '/docs/Plan.MD': content }, folders: ['/docs', '/out'], ...setup });
+  const listening = () => app.page.evaluate(() => window.__fakeHost.listenerCount('file://open-external'));
+  await expect.poll(listening, { timeout: 10_000 }).toBe(1);
+  await app.emit('file://open-external', '/docs/Plan.MD');
+  await expect
+    .poll(() => app.page.getByRole('tab').allInnerTexts(), { timeout: 10_000 })
+    .toEqual(expect.arrayContaining([expect.stringContaining('Plan.MD')]));
+  return app;
+}
+
+/** Waits for the toast to read `text`; it may be up for only 2.5 s, so it is sampled, not waited on. */
+async function expectToast(app: App, text: string) {
+  const current = () => app.page.locator('.toast').textContent({ timeout: 100 }).catch(() => null);
+  await expect.poll(current, { timeout: 20_000, interval: 100 }).toBe(text);
+}
+
+describe('HTML export', () => {
+  it('writes the standalone document with drawn diagrams through save_file_path', async () => {
+    const app = await openPlan(plan, { saveDialog: ['/out/Plan.html'] });
+    const requests: string[] = [];
+    app.page.on('request', (request) => requests.push(request.url()));
+    await app.page.getByRole('button', { name: 'Export HTML' }).click();
+    await expectToast(app, 'Exported to /out/Plan.html');
+
+    const host = await app.host();
+    expect(host.shellCalls.find((c) => c.op === 'save_dialog')?.args).toEqual({
+      defaultPath: 'Plan.html',
+      filters: [{ name: 'HTML', extensions: ['html'] }],
+    });
+    const html = host.files['/out/Plan.html'];
+    expect(html.startsWith('<!doctype html><html><head><meta charset="utf-8"><title>Plan</title></head><body>')).toBe(true);
+    expect(html).toMatch(/<\/article>\s*<\/body><\/html>$/);
+    expect(html).toContain('<link rel="stylesheet" href="https://cdn.jsdelivr.net/npm/katex@0.16.11/dist/katex.min.css">');
+    expect(html).toContain('marzipanic');
+    expect(html).toMatch(/<div class="mermaid-graph" data-source="[^"]*"><svg [^>]*id="mexp-\d+-0"/);
+    expect(host.recent[0]).toBe('/out/Plan.html');
+    // Building the file never put it on the UI page, which would have fetched its KaTeX link.
+    expect(requests.filter((url) => !url.startsWith(new URL(app.page.url()).origin))).toEqual([]);
+    await app.close();
+  });
+
+  it('draws the good diagram and reports the broken one in its place, leaving nothing behind', async () => {
+    const app = await openPlan(`${diagram}\n${brokenDiagram}`, { saveDialog: ['/out/Plan.html'] });
+    await app.page.getByRole('button', { name: 'Export HTML' }).click();
+    await expectToast(app, 'Exported to /out/Plan.html');
+
+    const html = (await app.host()).files['/out/Plan.html'];
+    const drawn = html.split('class="mermaid-graph"').slice(1);
+    expect(drawn).toHaveLength(2);
+    expect(drawn[0]).toMatch(/^ data-source="[^"]*"><svg /);
+    expect(drawn[1]).toMatch(/^ data-source="[^"]*"><pre class="mermaid-error">[^<]+<\/pre><\/div>/);
+    // The library's own error drawing must not linger at the bottom of the editor.
+    expect(await app.page.locator('[id^="dmexp-"]').count()).toBe(0);
+    await app.close();
+  });
+});
+
+describe('DOCX export', () => {
+  it('writes a Word package whose document holds the text and the diagram as source', async () => {
+    const app = await openPlan(plan, { saveDialog: ['/out/Plan.docx'] });
+    await app.page.getByRole('button', { name: 'Export DOCX' }).click();
+    await expectToast(app, 'Exported to /out/Plan.docx');
+
+    const host = await app.host();
+    expect(host.shellCalls.find((c) => c.op === 'save_dialog')?.args).toEqual({
+      defaultPath: 'Plan.docx',
+      filters: [{ name: 'Word Document', extensions: ['docx'] }],
+    });
+    const zip = await JSZip.loadAsync(Uint8Array.from(host.binaryFiles['/out/Plan.docx']));
+    expect(Object.keys(zip.files)).toEqual(
+      expect.arrayContaining(['[Content_Types].xml', 'word/document.xml', 'word/afchunk.mht']),
+    );
+    const chunk = (await zip.file('word/afchunk.mht')!.async('string')).replace(/=3D/g, '=');
+    expect(chunk).toContain('marzipanic');
+    expect(chunk).toContain('Start --&gt; Finish');
+    expect(chunk).not.toContain('<svg');
+    expect(host.recent[0]).toBe('/out/Plan.docx');
+    await app.close();
+  });
+
+  it('shows the host text when the file cannot be written', async () => {
+    const app = await openPlan(plan, {
+      saveDialog: ['/out/Plan.docx'],
+      failures: { save_binary_file: 'Permission denied (os error 13)' },
+    });
+    await app.page.getByRole('button', { name: 'Export DOCX' }).click();
+    await expectToast(app, 'Export failed: Could not write DOCX: Permission denied (os error 13)');
+    await app.close();
+  });
+});
+
+describe('cancelling the save dialog', () => {
+  it.each(['Export HTML', 'Export DOCX'])('%s writes nothing and says so', async (button) => {
+    const app = await openPlan(plan, { saveDialog: [null] });
+    await app.page.getByRole('button', { name: button }).click();
+    await expectToast(app, 'Export cancelled');
+    const host = await app.host();
+    expect(host.calls.map((c) => c.command)).not.toContain('save_file_path');
+    expect(host.calls.map((c) => c.command)).not.toContain('save_binary_file');
+    await app.close();
+  });
+});
+
+describe('PDF export', () => {
+  it('prints the document from a hidden frame, not the editor', async () => {
+    const app = await openPlan(plan);
+    // Runs in every frame as it is attached, so the export's frame reports what it was asked to print.
+    await app.page.addInitScript(() => {
+      if (window === window.top) return;
+      window.print = () => {
+        const top = window.top as Window & { __printed?: string[] };
+        (top.__printed ??= []).push(document.documentElement.outerHTML);
+      };
+    });
+    await app.page.getByRole('button', { name: 'Export PDF' }).click();
+    await expectToast(app, 'Use the print dialog \u2192 "Save as PDF"');
+
+    const printed = await app.page.evaluate(() => (window as Window & { __printed?: string[] }).__printed ?? []);
+    expect(printed).toHaveLength(1);
+    expect(printed[0]).toContain('<title>Plan</title>');
+    expect(printed[0]).toContain('marzipanic');
+    expect(printed[0]).toContain('<svg');
+    expect(printed[0]).not.toContain('Export PDF');
+    const frame = app.page.locator('iframe[aria-hidden="true"]');
+    expect(await frame.count()).toBe(1);
+    expect(await frame.evaluate((f) => [f.style.position, f.style.width, f.style.height, f.style.opacity])).toEqual([
+      'fixed',
+      '1px',
+      '1px',
+      '0',
+    ]);
+    // Nothing is written by the page for a PDF.
+    expect((await app.host()).calls.map((c) => c.command)).not.toContain('save_file_path');
+    await app.close();
+  });
+});
