@@ -1,0 +1,172 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchBrowser, openApp, type App } from './harness/browser';
+import type { FakeHostSetup } from './harness/fakeHost';
+
+let browser: Browser;
+let app: App | undefined;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterEach(async () => {
+  await app?.close();
+  app = undefined;
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+const notePath = '/notes/note.md';
+
+/** Opens the page with `text` in the active tab, handed over as a file opened from outside. */
+async function openWith(text: string, setup: FakeHostSetup = {}): Promise<Page> {
+  app = await openApp(browser, { ...setup, files: { [notePath]: text } });
+  await app.emit('file://open-external', notePath);
+  const firstLine = text.split('\n')[0];
+  await app.page.waitForFunction(
+    (line) => document.querySelector('.cm-content .cm-line')?.textContent === line,
+    firstLine,
+  );
+  return app.page;
+}
+
+/** Puts the cursor at the start of the document. */
+async function cursorToStart(page: Page): Promise<void> {
+  await page.click('.cm-content');
+  await page.keyboard.press('Control+Home');
+}
+
+const lines = (count: number) => Array.from({ length: count }, (_, i) => `Line ${i + 1} of the note`).join('\n');
+
+// A loaded machine can take a while to start Chromium and the page.
+describe('editor pane in the workspace', { timeout: 90_000 }, () => {
+  it('hands typed text to the workspace, which marks the document unsaved', async () => {
+    const page = await openWith('# Note\n\nbody\n');
+    expect(await page.locator('.toolbar-file .dirty-indicator').count()).toBe(0);
+    await cursorToStart(page);
+    await page.keyboard.type('Hello ');
+    await expect.poll(() => page.locator('.toolbar-file .dirty-indicator').count()).toBe(1);
+    expect(await page.locator('.cm-line').first().textContent()).toBe('Hello # Note');
+  });
+
+  it('reports the cursor to the status bar only once it moves, counting from 1', async () => {
+    const page = await openWith('first\nsecond\nthird line\n');
+    await expect.poll(() => page.locator('.statusbar-right').count()).toBe(1);
+    expect(await page.locator('.statusbar-right').textContent()).not.toContain('Ln ');
+    await cursorToStart(page);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    for (let i = 0; i < 4; i++) await page.keyboard.press('ArrowRight');
+    await expect.poll(() => page.locator('.statusbar-right').textContent()).toContain('Ln 3, Col 5');
+  });
+
+  it('highlights Markdown', async () => {
+    const page = await openWith('# Big title\n\nSome **strong** words\n');
+    const heading = page.locator('.cm-line', { hasText: 'Big title' }).locator('span').first();
+    const plain = page.locator('.cm-line', { hasText: 'Some' });
+    await expect.poll(() => heading.count()).toBe(1);
+    const weight = (el: Element) => getComputedStyle(el).fontWeight;
+    expect(Number(await heading.evaluate(weight))).toBeGreaterThan(Number(await plain.evaluate(weight)));
+    expect(await page.locator('.cm-line', { hasText: 'Some' }).locator('span', { hasText: 'strong' }).count()).toBe(1);
+  });
+
+  it('loads a fenced block language only when a block needs it, then highlights the block', async () => {
+    const scripts: string[] = [];
+    const page = await openWith('# Plain\n\nno code here\n');
+    page.on('request', (request) => {
+      if (request.resourceType() === 'script') scripts.push(request.url());
+    });
+    await page.click('.cm-content');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('more words\n');
+    expect(scripts).toEqual([]);
+
+    await page.keyboard.type('```python\ndef answer():\n');
+    const keyword = page.locator('.cm-line', { hasText: 'answer' }).locator('span', { hasText: /^def$/ });
+    await expect.poll(() => keyword.count()).toBe(1);
+    // The parser arrives as its own script, fetched when the block appeared.
+    expect(scripts.length).toBeGreaterThan(0);
+  });
+
+  it('highlights a fenced js block', async () => {
+    const page = await openWith('```js\nconst answer = 42;\n```\n');
+    const keyword = page.locator('.cm-line', { hasText: 'answer' }).locator('span', { hasText: /^const$/ });
+    await expect.poll(() => keyword.count()).toBe(1);
+  });
+
+  it.each([
+    ['line numbers switched off', { settings: { showLineNumbers: false } }, false],
+    ['focus mode', {}, true],
+  ])('shows no gutters with %s', async (_name, setup, focus) => {
+    const page = await openWith('one\ntwo\n', setup);
+    if (focus) {
+      await expect.poll(() => page.locator('.cm-gutters').count()).toBeGreaterThan(0);
+      await page.keyboard.press('F11');
+      await page.waitForSelector('.editor-pane.editor-focus');
+    }
+    await expect.poll(() => page.locator('.cm-lineNumbers, .cm-foldGutter').count()).toBe(0);
+    const gutterWidth = await page.evaluate(() => {
+      const gutters = document.querySelector<HTMLElement>('.cm-gutters');
+      return gutters ? gutters.getBoundingClientRect().width : 0;
+    });
+    expect(gutterWidth).toBe(0);
+  });
+
+  it('shows line numbers and fold markers by default', async () => {
+    const page = await openWith('# one\n\ntwo\n');
+    await expect.poll(() => page.locator('.cm-lineNumbers .cm-gutterElement', { hasText: /^3$/ }).count()).toBe(1);
+    expect(await page.locator('.cm-foldGutter').count()).toBe(1);
+  });
+
+  it('writes in a centred column in focus mode and with the density padding otherwise', async () => {
+    const page = await openWith('one\ntwo\n', { settings: { density: 'spacious' } });
+    const padding = () =>
+      page.evaluate(() => {
+        const style = getComputedStyle(document.querySelector('.cm-content')!);
+        return { left: parseFloat(style.paddingLeft), top: parseFloat(style.paddingTop) };
+      });
+    await expect.poll(padding).toEqual({ left: 26, top: 18 });
+
+    await page.click('.cm-content');
+    await page.keyboard.press('F11');
+    await page.waitForSelector('.editor-pane.editor-focus');
+    const rem = await page.evaluate(() => parseFloat(getComputedStyle(document.documentElement).fontSize));
+    const { width } = (await page.locator('.cm-content').boundingBox())!;
+    const focused = await padding();
+    expect(focused.top).toBe(3 * rem);
+    // At most 44rem of text, centred: the padding takes the rest of the width.
+    expect(width - 2 * focused.left).toBeCloseTo(44 * rem, 0);
+  });
+
+  it('follows the spell check setting on the editable content', async () => {
+    const page = await openWith('teh\n', { settings: { spellCheck: true } });
+    expect(await page.getAttribute('.cm-content', 'spellcheck')).toBe('true');
+  });
+
+  it('opens its own search panel at the top on Ctrl+F while it has focus', async () => {
+    const page = await openWith('find me\n');
+    await page.click('.cm-content');
+    await page.keyboard.press('Control+f');
+    await page.waitForSelector('.cm-panels-top .cm-search');
+    expect(await page.locator('.cm-panels-bottom .cm-search').count()).toBe(0);
+  });
+
+  it('reports the scroll position, which the preview follows from top to bottom', async () => {
+    const page = await openWith(lines(400));
+    const previewRatio = () =>
+      page.evaluate(() => {
+        const pane = document.querySelector<HTMLElement>('.preview-pane')!;
+        return pane.scrollTop / (pane.scrollHeight - pane.clientHeight);
+      });
+    const scrollEditorTo = (where: 'top' | 'bottom') =>
+      page.evaluate((to) => {
+        const scroller = document.querySelector<HTMLElement>('.cm-scroller')!;
+        scroller.scrollTop = to === 'top' ? 0 : scroller.scrollHeight;
+      }, where);
+
+    await scrollEditorTo('bottom');
+    await expect.poll(previewRatio).toBeCloseTo(1, 2);
+    await scrollEditorTo('top');
+    await expect.poll(previewRatio).toBe(0);
+  });
+});
