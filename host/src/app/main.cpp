@@ -1,0 +1,76 @@
+// Velloran Pro: one window showing the embedded page, with the host's
+// commands behind it.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_router.hpp"
+#include "app/startup_document.hpp"
+#include "bridge/command_table.hpp"
+#include "commands/environment.hpp"
+#include "platform/shell.hpp"
+#include "resources/page_table.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace velloran;
+
+constexpr int fatal_status = 101;
+constexpr auto open_external_delay = 500ms;
+constexpr std::string_view open_external_event = "file://open-external";
+
+bool env_flag(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && std::string_view(value) == "1";
+}
+
+[[noreturn]] void fatal(std::string_view description)
+{
+    std::fprintf(stderr, "error while running Velloran Pro: %.*s\n", static_cast<int>(description.size()),
+                 description.data());
+    std::exit(fatal_status);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Every argument is examined as given, before the toolkit takes its own
+    // options out of argv.
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+    platform::ShellConfig config;
+    config.page = &resources::embedded_page();
+    // Test and measurement hooks; off unless asked for explicitly.
+    config.automation = env_flag("VELLORAN_AUTOMATION");
+    config.report_first_script = env_flag("VELLORAN_BENCH");
+
+    auto shell = platform::create_shell(std::move(config), argc, argv);
+    if (!shell)
+        fatal(shell.error());
+
+    auto table = std::make_shared<bridge::CommandTable>(commands::Environment::from_process());
+    auto& window = **shell;
+    window.set_invoke_handler([table, &window](std::string_view message, platform::Reply reply) {
+        app::route_invoke(table, window, message, std::move(reply));
+    });
+    window.show();
+
+    if (auto document = app::find_startup_document(arguments)) {
+        // Once, and not queued: a page that is not listening by then misses it.
+        window.after(open_external_delay, [&window, path = std::move(*document)] {
+            window.emit(open_external_event, platform::json(path));
+        });
+    }
+
+    const int status = window.run();
+    shell->reset();
+    return status;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// GTK 3 + WebKitGTK backend of the shell. Internal to platform/gtk.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/close_prompt.hpp"
+#include "platform/shell.hpp"
+#include "platform/shell_request.hpp"
+
+namespace velloran::platform::gtk {
+
+/// The custom scheme the page is served from; its origin is "velloran://app".
+inline constexpr const char* page_scheme = "velloran";
+inline constexpr const char* page_origin = "velloran://app";
+
+class GtkShell final : public Shell {
+public:
+    explicit GtkShell(ShellConfig config);
+    ~GtkShell() override;
+
+protected:
+    void set_invoke_handler_impl(InvokeHandler handler) override;
+    void show_impl() override;
+    void emit_impl(std::string_view event, const json& payload) override;
+    void run_in_pool_impl(std::move_only_function<Outcome()> work, Reply reply) override;
+    void after_impl(std::chrono::milliseconds delay, std::move_only_function<void()> task) override;
+    int run_impl() override;
+
+private:
+    static gboolean on_invoke_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                      gpointer self);
+    static gboolean on_shell_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                     gpointer self);
+    static void on_first_script(WebKitUserContentManager*, JSCValue*, gpointer self);
+    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_window_destroyed(GtkWidget*, gpointer self);
+    static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+    static void on_view_close(WebKitWebView*, gpointer self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+    static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer self);
+
+    void build_window();
+    void build_web_view();
+    void handle_shell_request(ShellRequest request, Reply reply);
+    void step(ClosePrompt::Step next);
+    void arm_close_timer();
+    void cancel_close_timer();
+    void close_window();
+    void show_confirm(WebKitScriptDialog* dialog);
+
+    ShellConfig m_config;
+    InvokeHandler m_invoke;
+    GtkWidget* m_window = nullptr;
+    WebKitWebView* m_view = nullptr;
+    WebKitWebContext* m_context = nullptr;
+    WebKitUserContentManager* m_content = nullptr;
+    ClosePrompt m_close;
+    guint m_close_timer = 0;
+    bool m_window_gone = false;
+    bool m_first_script_reported = false;
+};
+
+/// The embedded page as the web view's custom scheme; `page` must outlive the
+/// context. UI thread.
+void register_page_scheme(WebKitWebContext* context, const resources::Table& page);
+
+/// Builds a Reply that answers a script message (keeps the message alive). UI thread.
+Reply reply_to(WebKitScriptMessageReply* reply, JSCValue* value);
+
+/// Native open dialog; answers a path, an array of paths or null. UI thread.
+void run_open_dialog(GtkWindow* parent, const OpenDialogRequest& request, Reply reply);
+
+/// Native save dialog with overwrite confirmation; answers a path or null. UI thread.
+void run_save_dialog(GtkWindow* parent, const SaveDialogRequest& request, Reply reply);
+
+/// Hands an openable address to the system's default handler; never through
+/// a shell. UI thread.
+void open_url(GtkWindow* parent, const std::string& url, Reply reply);
+
+/// The page's alert, shown without blocking it. UI thread.
+void show_alert(GtkWindow* parent, const char* title, const char* message);
+
+} // namespace velloran::platform::gtk

@@ -1,0 +1,66 @@
+// Serves the embedded page on the host's own scheme. Nothing of the page ever
+// comes from the network or the file system.
+
+#include "platform/gtk/gtk_shell.hpp"
+#include "resources/page_table.hpp"
+
+namespace velloran::platform::gtk {
+
+namespace {
+
+void finish(WebKitURISchemeRequest* request, GBytes* body, const char* mime_type, int status, const char* reason)
+{
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(body);
+    g_autoptr(WebKitURISchemeResponse) response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
+    webkit_uri_scheme_response_set_content_type(response, mime_type);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+void finish_not_found(WebKitURISchemeRequest* request, std::string_view path)
+{
+    const std::string text = "not found: " + std::string(path);
+    g_autoptr(GBytes) body = g_bytes_new(text.data(), text.size());
+    finish(request, body, "text/plain", 404, "Not Found");
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer table)
+{
+    const auto& page = *static_cast<const resources::Table*>(table);
+    const char* raw_path = webkit_uri_scheme_request_get_path(request);
+    const std::string_view path = raw_path ? raw_path : "/";
+    const auto* entry = resources::find(page, path);
+    if (!entry) {
+        finish_not_found(request, path);
+        return;
+    }
+    auto bytes = resources::decompress(page, *entry);
+    if (!bytes) {
+        g_autoptr(GError) error =
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, bytes.error().c_str());
+        webkit_uri_scheme_request_finish_error(request, error);
+        return;
+    }
+    auto* owned = new std::string(std::move(*bytes));
+    g_autoptr(GBytes) body = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                        [](gpointer data) { delete static_cast<std::string*>(data); },
+                                                        owned);
+    const std::string mime_type(entry->mime_type);
+    finish(request, body, mime_type.c_str(), 200, "OK");
+}
+
+} // namespace
+
+void register_page_scheme(WebKitWebContext* context, const resources::Table& page)
+{
+    webkit_web_context_register_uri_scheme(context, page_scheme, serve, const_cast<resources::Table*>(&page),
+                                           nullptr);
+    auto* security = webkit_web_context_get_security_manager(context);
+    // Secure so the page counts as a secure context (clipboard, crypto);
+    // CORS-enabled so its module scripts and their chunks may load.
+    webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
+}
+
+} // namespace velloran::platform::gtk

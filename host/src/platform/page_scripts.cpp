@@ -1,0 +1,23 @@
+#include "platform/page_scripts.hpp"
+
+#include "platform/shell.hpp"
+#include "page_scripts_data.hpp" // generated from scripts/*.js
+
+namespace velloran::platform {
+
+namespace scripts {
+std::string_view events() { return detail::events_js; }
+std::string_view link_opener() { return detail::link_opener_js; }
+std::string_view first_script_probe() { return detail::first_script_probe_js; }
+} // namespace scripts
+
+std::string event_dispatch_script(std::string_view event, const json& payload)
+{
+    // JSON is valid script text for these values; ASCII-only output keeps
+    // U+2028 and friends, and any damaged text, from changing its meaning.
+    auto encode = [](const json& value) { return value.dump(-1, ' ', true, json::error_handler_t::replace); };
+    return "window.__velloranEvents && window.__velloranEvents.dispatch(" + encode(json(std::string(event))) + ", " +
+           encode(payload) + ");";
+}
+
+} // namespace velloran::platform

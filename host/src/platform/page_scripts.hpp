@@ -1,0 +1,22 @@
+#pragma once
+
+// Scripts the host adds to every page load, before the page's own code.
+// Their sources live in scripts/*.js and are compiled in at build time.
+
+#include <string_view>
+
+namespace velloran::platform::scripts {
+
+/// Defines window.__velloranEvents (listen, dispatch). Any thread.
+std::string_view events();
+
+/// Sends web and mail links to the URL opener. Any thread.
+std::string_view link_opener();
+
+/// Benchmarks only: reports once the page's own scripts have run. Any thread.
+std::string_view first_script_probe();
+
+/// Name of the message handler the probe posts to.
+inline constexpr const char* first_script_handler = "velloranFirstScript";
+
+} // namespace velloran::platform::scripts

@@ -1,0 +1,34 @@
+// Host-to-page events. The host calls dispatch(); the page listens through its
+// transport. Defined before the page's code and not replaceable by it.
+(() => {
+  if (window.__velloranEvents) return;
+  const listeners = new Map();
+  const events = {
+    listen(event, handler) {
+      let handlers = listeners.get(event);
+      if (!handlers) listeners.set(event, (handlers = new Set()));
+      // A wrapper per subscription: the same handler listening twice is two
+      // subscriptions, each ended by its own unlisten.
+      const subscription = (payload) => handler(payload);
+      handlers.add(subscription);
+      return () => {
+        handlers.delete(subscription);
+      };
+    },
+    dispatch(event, payload) {
+      const handlers = listeners.get(event);
+      if (!handlers) return;
+      for (const handler of [...handlers]) {
+        try {
+          handler(payload);
+        } catch (error) {
+          // One failing listener must not starve the others; still report it.
+          setTimeout(() => {
+            throw error;
+          });
+        }
+      }
+    },
+  };
+  Object.defineProperty(window, '__velloranEvents', { value: Object.freeze(events) });
+})();

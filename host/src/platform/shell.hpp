@@ -1,0 +1,141 @@
+#pragma once
+
+// The desktop shell around the page: one window, one web view, the page's two
+// channels to the host, host-to-page events, the task pool and the event loop.
+// Public methods are non-virtual and forward to one protected *_impl that each
+// backend (today GTK + WebKitGTK) provides; nothing here names a toolkit.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace velloran::resources {
+struct Table;
+}
+
+namespace velloran::platform {
+
+using json = nlohmann::json;
+
+/// A command's outcome as the page receives it: a JSON value or an error text.
+using Outcome = std::expected<json, std::string>;
+
+struct Rgba {
+    std::uint8_t red, green, blue, alpha;
+};
+
+/// Everything the shell is built from; fixed at start-up.
+struct ShellConfig {
+    std::string title = "Velloran Pro";
+    /// The executable's name; automation clients identify the browser by it.
+    std::string program_name = "velloran-pro";
+    std::string version = "0.1.0";
+    int width = 1440;
+    int height = 900;
+    int min_width = 880;
+    int min_height = 560;
+    /// Painted by the window and the web view until the page paints itself.
+    Rgba background{22, 24, 31, 255};
+    /// The page served to the web view; must outlive the shell.
+    const resources::Table* page = nullptr;
+    /// Lets a WebDriver session drive the window (end-to-end tests only).
+    bool automation = false;
+    /// Prints a timestamp when the page's own scripts have run (benchmarks only).
+    bool report_first_script = false;
+};
+
+/// The one answer owed to one page call. Move-only; send it once, on the UI
+/// thread. Dropping it unsent answers the page with an error, so a call can
+/// never hang.
+class Reply {
+public:
+    using Sender = std::move_only_function<void(Outcome)>;
+
+    explicit Reply(Sender sender) : m_sender(std::move(sender)) {}
+    Reply(Reply&&) noexcept = default;
+    Reply& operator=(Reply&&) noexcept = default;
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    ~Reply()
+    {
+        if (m_sender)
+            send(std::unexpected(std::string("the host dropped the call")));
+    }
+
+    /// UI thread.
+    void send(Outcome outcome)
+    {
+        if (!m_sender)
+            return;
+        auto sender = std::move(m_sender);
+        m_sender = nullptr;
+        sender(std::move(outcome));
+    }
+
+private:
+    Sender m_sender;
+};
+
+/// Receives the text of each `invoke` message. Called on the UI thread, in
+/// arrival order.
+using InvokeHandler = std::function<void(std::string_view message, Reply reply)>;
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    Shell() = default;
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    /// Installs the handler of page commands; before show(). UI thread.
+    void set_invoke_handler(InvokeHandler handler) { set_invoke_handler_impl(std::move(handler)); }
+
+    /// Creates and shows the window and starts loading the page. UI thread.
+    void show() { show_impl(); }
+
+    /// Sends `event` with `payload` to every listener of the page; a page that
+    /// is not listening misses it. UI thread.
+    void emit(std::string_view event, const json& payload) { emit_impl(event, payload); }
+
+    /// Runs `work` on the task pool and sends its outcome through `reply` on
+    /// the UI thread, in the order the work finishes. UI thread.
+    void run_in_pool(std::move_only_function<Outcome()> work, Reply reply)
+    {
+        run_in_pool_impl(std::move(work), std::move(reply));
+    }
+
+    /// Runs `task` once on the UI thread after `delay`. UI thread.
+    void after(std::chrono::milliseconds delay, std::move_only_function<void()> task)
+    {
+        after_impl(delay, std::move(task));
+    }
+
+    /// Runs the event loop until the window has closed; the process's exit
+    /// status. UI thread.
+    int run() { return run_impl(); }
+
+protected:
+    virtual void set_invoke_handler_impl(InvokeHandler handler) = 0;
+    virtual void show_impl() = 0;
+    virtual void emit_impl(std::string_view event, const json& payload) = 0;
+    virtual void run_in_pool_impl(std::move_only_function<Outcome()> work, Reply reply) = 0;
+    virtual void after_impl(std::chrono::milliseconds delay, std::move_only_function<void()> task) = 0;
+    virtual int run_impl() = 0;
+};
+
+/// Starts the platform's toolkit and builds the shell, or says why the
+/// toolkit cannot start (no display, for instance). Call once, on the thread
+/// that becomes the UI thread. `argc`/`argv` may lose toolkit options.
+std::expected<std::unique_ptr<Shell>, std::string> create_shell(ShellConfig config, int& argc, char**& argv);
+
+/// The script that sends `event` with `payload` to the page's listeners. The
+/// payload travels as JSON text, never spliced in raw. Any thread.
+std::string event_dispatch_script(std::string_view event, const json& payload);
+
+} // namespace velloran::platform

@@ -1,0 +1,68 @@
+#pragma once
+
+// What the page asks of the shell itself (dialogs, the URL opener, the answer
+// to a close request), decoded from its message without any toolkit, so that
+// every backend reads the same requests and the rules can be tested alone.
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace velloran::platform {
+
+/// A named group of file extensions for a file dialog; "*" stands for every file.
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+struct OpenDialogRequest {
+    std::vector<FileFilter> filters;
+    bool directory = false;
+    bool multiple = false;
+};
+
+struct SaveDialogRequest {
+    std::string default_path;
+    std::vector<FileFilter> filters;
+};
+
+struct OpenUrlRequest {
+    std::string url;
+};
+
+struct CloseAnswer {
+    bool close = false;
+};
+
+using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer>;
+
+/// Decodes the page's `{"op", "args"}` text; the error is the text the page
+/// receives. Any thread.
+std::expected<ShellRequest, std::string> decode_shell_request(std::string_view message);
+
+/// The refusal the page receives for an address the opener does not hand on.
+inline constexpr std::string_view refused_url_text = "refused to open URL";
+
+/// True for the only addresses that may leave the application: http and https
+/// (with an authority), mailto and tel. Scheme letters match in any case, as
+/// the URL parser would read them. Any thread.
+bool is_openable_url(std::string_view url);
+
+/// How a save dialog starts from its default path: the folder part (empty when
+/// there is none) and the name proposed in that folder.
+struct SaveStart {
+    std::string folder;
+    std::string name;
+};
+
+/// Splits a default path at its last '/'. Any thread.
+SaveStart split_default_path(std::string_view default_path);
+
+/// A file-name pattern matching `extension` in any letter case ("md" gives
+/// "*.[mM][dD]"); "*" gives "*", every file. Any thread.
+std::string pattern_for_extension(std::string_view extension);
+
+} // namespace velloran::platform

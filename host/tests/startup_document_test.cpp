@@ -1,0 +1,94 @@
+#include "app/startup_document.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velloran::app::find_startup_document;
+using velloran::app::has_markdown_extension;
+
+// A scratch folder holding the files a case names; the process works inside
+// it so that relative arguments resolve against it, as they would for a user.
+class StartupDocument : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = fs::current_path();
+        m_dir = fs::temp_directory_path() / ("velloran-startup-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        fs::current_path(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_previous);
+        fs::remove_all(m_dir);
+    }
+    static void touch(const std::string& name) { std::ofstream(name) << "# note\n"; }
+
+    fs::path m_previous;
+    fs::path m_dir;
+};
+
+struct Case {
+    const char* name;
+    std::vector<std::string> files;   // created before the run
+    std::vector<std::string> folders; // created before the run
+    std::vector<std::string> arguments;
+    std::optional<std::string> expected;
+};
+
+class StartupDocumentCases : public StartupDocument, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(StartupDocumentCases, PicksTheFirstQualifyingArgument)
+{
+    const auto& c = GetParam();
+    for (const auto& file : c.files)
+        touch(file);
+    for (const auto& folder : c.folders)
+        fs::create_directories(folder);
+    EXPECT_EQ(find_startup_document(c.arguments), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, StartupDocumentCases,
+    ::testing::Values(
+        Case{"case_kept", {"Plan.MD"}, {}, {"Plan.MD"}, "Plan.MD"},
+        Case{"option_and_other_kind_skipped",
+             {"notes.txt", "readme.markdown"}, {}, {"--flag", "notes.txt", "readme.markdown"}, "readme.markdown"},
+        Case{"missing_file_skipped", {"here.md"}, {}, {"gone.md", "here.md"}, "here.md"},
+        Case{"folder_counts_as_existing", {}, {"notes.md"}, {"notes.md"}, "notes.md"},
+        Case{"no_arguments", {}, {}, {}, std::nullopt},
+        Case{"first_of_two_wins", {"a.md", "b.md"}, {}, {"a.md", "b.md"}, "a.md"},
+        Case{"relative_path_kept_as_given", {"a.mkd"}, {"sub"}, {"./sub/../a.mkd"}, "./sub/../a.mkd"},
+        // An existing file whose name starts with "--" is still an option.
+        Case{"double_dash_file_is_an_option", {"--x.md", "y.md"}, {}, {"--x.md", "y.md"}, "y.md"},
+        // A lone "-" or "-x.md" is not an option.
+        Case{"single_dash_is_a_name", {"-x.md"}, {}, {"-x.md"}, "-x.md"},
+        Case{"extension_needs_the_dot", {"readmemd", "notes.mdx"}, {}, {"readmemd", "notes.mdx"}, std::nullopt},
+        Case{"unicode_name", {"Überblick.MDOWN"}, {}, {"Überblick.MDOWN"}, "Überblick.MDOWN"},
+        Case{"invalid_utf8_skipped", {"bad\xff.md", "good.mkdn"}, {}, {"bad\xff.md", "good.mkdn"}, "good.mkdn"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MarkdownExtension, MatchesTheFiveExtensionsInAnyCase)
+{
+    for (const char* name : {"a.md", "a.MD", "a.Markdown", "a.mdown", "a.MKD", "a.mkdn", "dir.x/a.md"})
+        EXPECT_TRUE(has_markdown_extension(name)) << name;
+    for (const char* name : {"a.txt", "a.md.txt", "md", "a.mkdnx", "a.m d", "a.", ""})
+        EXPECT_FALSE(has_markdown_extension(name)) << name;
+}
+
+TEST(MarkdownExtension, LowerCasesWithUnicodeRules)
+{
+    // KELVIN SIGN lower-cases to "k": the whole argument is lower-cased the
+    // way the user reads it, not byte by byte.
+    EXPECT_TRUE(has_markdown_extension("note.M\u212AD"));
+}
+
+} // namespace
