@@ -91,11 +91,12 @@ result<std::vector<std::uint8_t>> bytes_arg(const json& args, std::string_view c
     bytes.reserve(value->size());
     for (const auto& element : *value) {
         if (element.is_number_unsigned() || element.is_number_integer()) {
-            bool fits = element.is_number_unsigned() ? element.get<std::uint64_t>() <= 255 : false;
+            bool fits = element.is_number_unsigned() ? element.get<std::uint64_t>() <= 255
+                                                     : element.get<std::int64_t>() >= 0 && element.get<std::int64_t>() <= 255;
             if (!fits)
                 return std::unexpected(invalid_args_text(command, key,
                     "invalid value: integer `" + element.dump() + "`, expected u8"));
-            bytes.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
+            bytes.push_back(static_cast<std::uint8_t>(element.get<std::int64_t>()));
             continue;
         }
         return std::unexpected(invalid_args_text(command, key, detail::type_mismatch(element, "u8")));

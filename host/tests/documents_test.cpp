@@ -1,0 +1,177 @@
+#include "core_test_support.hpp"
+
+#include "commands/atomic_file.hpp"
+#include "commands/documents.hpp"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace velloran::testing {
+namespace {
+
+class DocumentsTest : public CoreTest {
+protected:
+    std::vector<std::string> recent() { return call("get_recent_files").value().get<std::vector<std::string>>(); }
+
+    std::vector<std::string> temporary_files_in(const fs::path& folder)
+    {
+        std::vector<std::string> found;
+        for (const auto& name : names_in(folder))
+            if (name.find(".tmp-") != std::string::npos)
+                found.push_back(name);
+        return found;
+    }
+};
+
+struct ReadCase {
+    const char* label;
+    std::string bytes;
+    std::optional<std::string> error; // nullopt: read back unchanged
+};
+
+class ReadFile : public DocumentsTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadFile, DeliversUtf8UnchangedAndRefusesTheRest)
+{
+    std::string path = path_of("doc.md");
+    write_bytes(path, GetParam().bytes);
+    auto reply = call("read_file_path", {{"path", path}});
+    if (GetParam().error) {
+        ASSERT_FALSE(reply.has_value());
+        EXPECT_EQ(reply.error(), *GetParam().error);
+        EXPECT_FALSE(fs::exists(data_dir())) << "a failed read must not touch the recent list";
+        return;
+    }
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    EXPECT_EQ(*reply, json({{"path", path}, {"content", GetParam().bytes}}));
+    EXPECT_EQ(recent(), std::vector<std::string>{path});
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ReadFile,
+    ::testing::Values(ReadCase{"plain", "# Title\r\nline\n", std::nullopt},
+        ReadCase{"bom kept", "\xEF\xBB\xBF# Title", std::nullopt}, ReadCase{"empty", "", std::nullopt},
+        ReadCase{"utf16", std::string("\xFF\xFE#\0 \0", 6), "stream did not contain valid UTF-8"},
+        ReadCase{"latin1", "caf\xE9", "stream did not contain valid UTF-8"},
+        ReadCase{"surrogate", "\xED\xA0\x80", "stream did not contain valid UTF-8"}),
+    [](const auto& info) { return std::string(info.param.label == std::string("bom kept") ? "bom" : info.param.label); });
+
+TEST_F(DocumentsTest, ReadFailuresCarryTheOsText)
+{
+    EXPECT_EQ(call("read_file_path", {{"path", path_of("missing.md")}}).error(),
+        "No such file or directory (os error 2)");
+    fs::create_directories(root() / "folder.md");
+    EXPECT_EQ(call("read_file_path", {{"path", path_of("folder.md")}}).error(), "Is a directory (os error 21)");
+    EXPECT_FALSE(fs::exists(data_dir()));
+}
+
+TEST_F(DocumentsTest, SaveCreatesWithUmaskModeAndEmptyDocumentIsZeroBytes)
+{
+    std::string path = path_of("new.md");
+    ASSERT_TRUE(call("save_file_path", {{"path", path}, {"content", ""}}).has_value());
+    EXPECT_EQ(fs::file_size(path), 0u);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0666 & ~mask));
+    EXPECT_EQ(recent(), std::vector<std::string>{path});
+    EXPECT_TRUE(temporary_files_in(root()).empty());
+}
+
+TEST_F(DocumentsTest, SaveReplacesContentAndKeepsMode)
+{
+    std::string path = path_of("notes.md");
+    write_bytes(path, "old and longer content");
+    fs::permissions(path, static_cast<fs::perms>(0640));
+    ASSERT_TRUE(call("save_file_path", {{"path", path}, {"content", "new ✓"}}).has_value());
+    EXPECT_EQ(read_bytes(path), "new ✓");
+    EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0640));
+}
+
+TEST_F(DocumentsTest, SaveThroughSymlinkWritesTheTargetAndKeepsTheLink)
+{
+    write_bytes(root() / "real" / "target.md", "old");
+    fs::create_directories(root() / "links");
+    fs::create_symlink("../real/target.md", root() / "links" / "link.md");
+    std::string link = path_of("links/link.md");
+    ASSERT_TRUE(call("save_file_path", {{"path", link}, {"content", "through the link"}}).has_value());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_bytes(root() / "real" / "target.md"), "through the link");
+    EXPECT_EQ(recent(), std::vector<std::string>{link}) << "the path is listed as given";
+}
+
+TEST_F(DocumentsTest, SaveToAHardLinkedFileKeepsTheLinksTogether)
+{
+    std::string path = path_of("a.md");
+    write_bytes(path, "old");
+    fs::create_hard_link(path, root() / "b.md");
+    ASSERT_TRUE(call("save_file_path", {{"path", path}, {"content", "shared"}}).has_value());
+    EXPECT_EQ(read_bytes(root() / "b.md"), "shared");
+    EXPECT_EQ(fs::hard_link_count(path), 2u);
+}
+
+TEST_F(DocumentsTest, SaveIntoMissingFolderFailsAndCreatesNothing)
+{
+    std::string path = path_of("no/such/folder/x.md");
+    EXPECT_EQ(call("save_file_path", {{"path", path}, {"content", "x"}}).error(),
+        "No such file or directory (os error 2)");
+    EXPECT_FALSE(fs::exists(root() / "no"));
+    EXPECT_FALSE(fs::exists(data_dir()));
+}
+
+TEST_F(DocumentsTest, FailedSaveLeavesOldContentAndNoTemporaryFile)
+{
+    std::string path = path_of("big.md");
+    write_bytes(path, "precious");
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto reply = call("save_file_path", {{"path", path}, {"content", std::string(64 * 1024, 'x')}});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(), "File too large (os error 27)");
+    EXPECT_EQ(read_bytes(path), "precious");
+    EXPECT_TRUE(temporary_files_in(root()).empty());
+    EXPECT_FALSE(fs::exists(data_dir() / "recent-files.json"));
+}
+
+TEST_F(DocumentsTest, WritableFileInReadOnlyFolderIsWrittenInPlace)
+{
+    fs::create_directories(root() / "locked");
+    fs::permissions(root(), static_cast<fs::perms>(0755));
+    std::string path = path_of("locked/shared.md");
+    write_bytes(path, "old");
+    fs::permissions(path, static_cast<fs::perms>(0666));
+    fs::permissions(root() / "locked", static_cast<fs::perms>(0555));
+
+    std::string outcome = run_as_nobody([&] {
+        auto written = commands::write_file_atomically(path, "new");
+        return written ? std::string("ok") : written.error();
+    });
+    fs::permissions(root() / "locked", static_cast<fs::perms>(0755));
+    EXPECT_EQ(outcome, "ok");
+    EXPECT_EQ(read_bytes(path), "new");
+}
+
+TEST_F(DocumentsTest, SavingAFolderFails)
+{
+    fs::create_directories(root() / "dir.md");
+    EXPECT_EQ(call("save_file_path", {{"path", path_of("dir.md")}, {"content", "x"}}).error(),
+        "Is a directory (os error 21)");
+}
+
+TEST_F(DocumentsTest, DocumentsStillWorkWithoutADataDirectory)
+{
+    set_variable("XDG_DATA_HOME", std::nullopt);
+    set_variable("HOME", std::nullopt);
+    std::string path = path_of("doc.md");
+    ASSERT_TRUE(call("save_file_path", {{"path", path}, {"content", "x"}}).has_value());
+    EXPECT_EQ(call("read_file_path", {{"path", path}}).value()["content"], "x");
+}
+
+} // namespace
+} // namespace velloran::testing
