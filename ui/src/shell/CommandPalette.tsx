@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { flushSync } from 'react-dom';
 import type { Command } from './commandList';
 import { filterCommands } from './paletteFilter';
 import { Icon } from './Icon';
@@ -30,9 +31,10 @@ function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) 
     if (row instanceof HTMLElement) row.scrollIntoView({ block: 'nearest' });
   }, [selected]);
 
-  // Closing first means a command that opens a dialog shows it with the palette already gone.
+  // The palette leaves the page before the command runs, so a command that
+  // asks with a blocking confirmation box does not show it over the palette.
   const runCommand = (command: Command | undefined) => {
-    onClose();
+    flushSync(onClose);
     command?.run();
   };
 

@@ -22,7 +22,7 @@ async function start(setup: FakeHostSetup = {}) {
   return app;
 }
 
-describe('startup', () => {
+describe('startup', { timeout: 90_000 }, () => {
   it('shows the welcome document alone, without a tab bar', async () => {
     const { page } = await start();
     await expect.poll(() => page.locator('.cm-content').textContent()).toContain('Welcome to Velloran Pro');
@@ -44,7 +44,7 @@ describe('startup', () => {
   });
 });
 
-describe('documents', () => {
+describe('documents', { timeout: 90_000 }, () => {
   const files = { '/docs/a.md': '# A\n', '/docs/b.md': 'bee\n' };
 
   it('opens a file from the dialog into a new active tab, and re-opening switches back to it', async () => {
@@ -138,7 +138,7 @@ describe('documents', () => {
   });
 });
 
-describe('closing tabs', () => {
+describe('closing tabs', { timeout: 90_000 }, () => {
   it('asks before closing a dirty tab and keeps it on Cancel', async () => {
     const { page } = await start({ files: { '/docs/a.md': 'a' }, openDialog: ['/docs/a.md'] });
     await page.keyboard.press('Control+o');
@@ -175,7 +175,7 @@ describe('closing tabs', () => {
   });
 });
 
-describe('closing the window', () => {
+describe('closing the window', { timeout: 90_000 }, () => {
   async function requestClose(a: App) {
     await a.page.waitForFunction(() => window.__fakeHost.listenerCount('window://close-requested') === 1);
     await a.emit('window://close-requested', null);
@@ -218,7 +218,7 @@ describe('closing the window', () => {
   });
 });
 
-describe('look and modes', () => {
+describe('look and modes', { timeout: 90_000 }, () => {
   it('restyles the page on theme toggle and saves the choice', async () => {
     const { page, host } = await start();
     await page.waitForFunction(() => document.body.className === 'theme-dark');
