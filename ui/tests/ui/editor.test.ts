@@ -36,6 +36,15 @@ async function cursorToStart(page: Page): Promise<void> {
   await page.keyboard.press('Control+Home');
 }
 
+/** Runs a palette command by typing its label. */
+async function runCommand(page: Page, label: string): Promise<void> {
+  await page.keyboard.press('Control+p');
+  await page.waitForSelector('.cmd-input');
+  await page.keyboard.type(label);
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('.cmd-palette', { state: 'detached' });
+}
+
 const lines = (count: number) => Array.from({ length: count }, (_, i) => `Line ${i + 1} of the note`).join('\n');
 
 // A loaded machine can take a while to start Chromium and the page.
@@ -168,5 +177,37 @@ describe('editor pane in the workspace', { timeout: 90_000 }, () => {
     await expect.poll(previewRatio).toBeCloseTo(1, 2);
     await scrollEditorTo('top');
     await expect.poll(previewRatio).toBe(0);
+  });
+
+  it('keeps the same editor, its text and its undo history when the theme changes', async () => {
+    const page = await openWith('start\n');
+    expect(await page.locator('.editor-pane > .cm-theme .cm-editor').count()).toBe(1);
+    await page.evaluate(() => ((document.querySelector('.cm-editor') as HTMLElement).dataset.before = 'yes'));
+    await page.click('.cm-content');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('typed');
+
+    await runCommand(page, 'Switch to light theme');
+    await page.waitForSelector('.editor-pane > .cm-theme-light .cm-editor[data-before="yes"]');
+    expect(await page.locator('.cm-content').textContent()).toBe('starttyped');
+    await page.click('.cm-content');
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => page.locator('.cm-content').textContent()).toBe('start');
+  });
+
+  it('keeps the cursor line in the middle with typewriter scrolling', async () => {
+    const page = await openWith(lines(300));
+    await runCommand(page, 'Enable typewriter scrolling');
+    await page.waitForSelector('.editor-pane.editor-typewriter');
+    await cursorToStart(page);
+    for (let i = 0; i < 80; i++) await page.keyboard.press('ArrowDown');
+    const offCentre = () =>
+      page.evaluate(() => {
+        const scroller = document.querySelector('.cm-scroller')!.getBoundingClientRect();
+        const cursor = document.querySelector('.cm-cursor')!.getBoundingClientRect();
+        return Math.abs(cursor.top + cursor.height / 2 - (scroller.top + scroller.height / 2)) / cursor.height;
+      });
+    // Within a line of the middle (the content's top padding shifts it a little).
+    await expect.poll(offCentre, { timeout: 10_000 }).toBeLessThan(1);
   });
 });
