@@ -121,20 +121,29 @@ describe('documents', { timeout: 90_000 }, () => {
     expect(await tabNames(page)).toEqual(['untitled.md', 'b.md']);
   });
 
-  it('opens the first dropped file as a new untitled tab', async () => {
+  it.each([
+    ['the window', 'body'],
+    ['the editor, which leaves the document under the pointer alone', '.cm-content'],
+  ])('opens the first file dropped on %s as a new untitled tab', async (_where, target) => {
     const { page } = await start();
-    await page.evaluate(() => {
+    const before = await page.locator('.cm-content').textContent();
+    await page.evaluate((selector) => {
       const data = new DataTransfer();
       data.items.add(new File(['# Dropped \u00e9\n'], 'one.md', { type: 'text/markdown' }));
       data.items.add(new File(['second'], 'two.md', { type: 'text/markdown' }));
+      const at = document.querySelector(selector)!;
       const over = new DragEvent('dragover', { dataTransfer: data, cancelable: true, bubbles: true });
-      document.body.dispatchEvent(over);
+      at.dispatchEvent(over);
       if (!over.defaultPrevented) throw new Error('dragover was not accepted');
-      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, cancelable: true, bubbles: true }));
-    });
+      const drop = new DragEvent('drop', { dataTransfer: data, cancelable: true, bubbles: true });
+      at.dispatchEvent(drop);
+      if (!drop.defaultPrevented) throw new Error('the drop was left to the web view');
+    }, target);
     await expect.poll(() => tabNames(page)).toEqual(['untitled.md', 'untitled.md']);
     await expect.poll(() => page.locator('.cm-content').textContent()).toBe('# Dropped \u00e9');
     expect(await dirtyMarks(page)).toBe(0);
+    await page.locator('.tab').first().click();
+    await expect.poll(() => page.locator('.cm-content').textContent()).toBe(before);
   });
 });
 
