@@ -2,7 +2,7 @@ import type { Extension } from '@codemirror/state';
 import { EditorView, ViewPlugin, type ViewUpdate } from '@codemirror/view';
 
 /** Scroll offset that puts a line block of this top and height in the middle of the scroller. */
-export function typewriterScrollTop(blockTop: number, blockHeight: number, visibleHeight: number): number {
+function typewriterScrollTop(blockTop: number, blockHeight: number, visibleHeight: number): number {
   return blockTop - visibleHeight / 2 + blockHeight / 2;
 }
 
