@@ -82,6 +82,37 @@ describe('documents', { timeout: 90_000 }, () => {
     expect(await dirtyMarks(page)).toBe(0);
   });
 
+  it('becomes clean again when every edit is undone', async () => {
+    const { page } = await start();
+    await typeAtEnd(page, 'ab');
+    expect(await dirtyMarks(page)).toBe(2);
+    // Twice, in case a slow machine split the typing into two undo steps.
+    await page.keyboard.press('Control+z');
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => page.locator('.toolbar-file .dirty-indicator').count()).toBe(0);
+    expect(await page.locator('.statusbar .statusbar-dirty').count()).toBe(0);
+  });
+
+  it('saves the text as it was when Save was given, into the tab it was given for', async () => {
+    // The write answers late, so the user can type and switch tabs while it runs.
+    const { page, host } = await start({ files, openDialog: ['/docs/a.md'], delays: { save_file_path: 1500 } });
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => fileName(page)).toBe('a.md');
+    await typeAtEnd(page, 'one');
+    await page.keyboard.press('Control+s');
+    await page.keyboard.type('two');
+    await expectToast(page, 'Saved');
+    expect((await host()).files['/docs/a.md']).toBe('# A\none');
+    expect(await dirtyMarks(page)).toBe(3);
+
+    await page.keyboard.press('Control+s');
+    await page.keyboard.press('Control+Shift+Tab');
+    await expect.poll(() => fileName(page)).toBe('untitled.md');
+    await expect.poll(async () => (await host()).files['/docs/a.md']).toBe('# A\nonetwo');
+    await expect.poll(() => page.locator('.tab .tab-dot').count()).toBe(0);
+    expect(await fileName(page)).toBe('untitled.md');
+  });
+
   it('keeps the document dirty and says why when saving fails', async () => {
     const { page } = await start({ files, openDialog: ['/docs/a.md'], failures: { save_file_path: 'Permission denied (os error 13)' } });
     await page.keyboard.press('Control+o');
