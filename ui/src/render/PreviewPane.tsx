@@ -66,6 +66,8 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
   // Mount only: the first frame. A remount of the same pane (React's strict
   // mode does one) still has its blocks but lost its diagram pass.
   useLayoutEffect(() => {
+    // Start the worker now, so it has loaded by the time the user types.
+    blockRenderer();
     if (blocksRef.current.length > 0) {
       startDiagramPass();
     } else if (source.length <= FIRST_FRAME_LIMIT) {
