@@ -1,7 +1,7 @@
-import { memo, useDeferredValue, useMemo } from 'react';
+import { memo } from 'react';
 import type { ViewMode } from './settings';
 import { shortenPath } from './paths';
-import { textStats } from './textStats';
+import { useTextStats } from './useTextStats';
 import { Icon } from './Icon';
 import './chrome.css';
 
@@ -21,13 +21,7 @@ const Divider = () => <span className="statusbar-divider" aria-hidden="true" />;
 
 /** The bar across the bottom of the window: document, counts, cursor and view. */
 export const StatusBar = memo(function StatusBar({ content, cursor, filePath, dirty, viewMode }: StatusBarProps) {
-  // Counting a megabyte takes milliseconds, too much to spend between a key
-  // press and its paint. The counts follow a deferred copy of the text: React
-  // paints the keystroke first and recounts in a later, interruptible render,
-  // and the memo keeps renders that do not change the text (cursor moves,
-  // dirty flips) from counting at all.
-  const countedText = useDeferredValue(content);
-  const stats = useMemo(() => textStats(countedText), [countedText]);
+  const stats = useTextStats(content);
   return (
     <footer className="statusbar">
       <div className="statusbar-section">

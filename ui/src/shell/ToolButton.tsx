@@ -15,13 +15,14 @@ export function toolTip(label: string, shortcut?: string): string {
 }
 
 /** Square icon button of the toolbar. */
-export function ToolButton({ icon, label, shortcut, active = false, onClick }: ToolButtonProps) {
+export function ToolButton({ icon, label, shortcut, active, onClick }: ToolButtonProps) {
   return (
     <button
       type="button"
       className={active ? 'tool-btn active' : 'tool-btn'}
       title={toolTip(label, shortcut)}
       aria-label={label}
+      // Only switches announce a pressed state; plain commands have none.
       aria-pressed={active}
       onClick={onClick}
     >

@@ -159,4 +159,19 @@ describe('status bar', () => {
     await expect.poll(() => page.locator('.statusbar-cursor').textContent()).toBe('Ln 1, Col 26');
     await app.close();
   }, slow);
+
+  it('a large document is counted too, and recounted once typing rests', async () => {
+    const big = 'word '.repeat(60_000);
+    const app = await openApp(browser, { files: { [notePath]: big }, openDialog: [notePath] });
+    const { page } = app;
+    await page.click('.toolbar button[aria-label="Open"]');
+    await expect.poll(() => page.locator('.statusbar-words').textContent()).toBe('60,000 words');
+    expect(await page.locator('.statusbar-chars').textContent()).toBe('300,000 chars');
+    expect(await page.locator('.statusbar-reading').textContent()).toBe(' 5h 0m');
+
+    await typeInEditor(page, 'more');
+    await expect.poll(() => page.locator('.statusbar-words').textContent()).toBe('60,001 words');
+    expect(await page.locator('.statusbar-chars').textContent()).toBe('300,004 chars');
+    await app.close();
+  }, slow);
 });

@@ -1,0 +1,48 @@
+import { useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { textStats, type TextStats } from './textStats';
+
+/** Above this many UTF-16 units a count costs enough to wait for a pause in typing. */
+const largeText = 100_000;
+/** How long typing must rest before a large text is recounted. */
+const quietMs = 250;
+/** A jump in length this big is a tab switch or a paste, not typing: count at once. */
+const jumpChars = 1_000;
+
+/**
+ * Counts of the text, kept off the keystroke path.
+ *
+ * The counts follow a deferred copy of the text, so React paints a keystroke
+ * before it recounts, and are memoised per text, so renders that leave the
+ * text alone (cursor moves, a dirty flag flipping) count nothing. A count is
+ * one uninterruptible linear pass, a few milliseconds for a megabyte, which
+ * is still too much to spend between every two keys of someone typing into
+ * such a document; above `largeText` the recount waits until typing rests.
+ */
+export function useTextStats(text: string): TextStats {
+  const counted = useDeferredValue(text);
+  const large = counted.length > largeText;
+  const small = useMemo(() => (large ? undefined : textStats(counted)), [large, counted]);
+  // The text the large-text counts belong to; strings are shared, not copied.
+  const settledText = useRef<string | undefined>(large ? counted : undefined);
+  const [settled, setSettled] = useState<TextStats | undefined>(() => (large ? textStats(counted) : undefined));
+
+  useEffect(() => {
+    if (!large) {
+      settledText.current = undefined;
+      return;
+    }
+    const previous = settledText.current;
+    if (previous === counted) return;
+    const typing = previous !== undefined && Math.abs(previous.length - counted.length) < jumpChars;
+    const timer = setTimeout(
+      () => {
+        settledText.current = counted;
+        setSettled(textStats(counted));
+      },
+      typing ? quietMs : 0,
+    );
+    return () => clearTimeout(timer);
+  }, [large, counted]);
+
+  return small ?? settled ?? textStats('');
+}
