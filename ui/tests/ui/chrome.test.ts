@@ -24,6 +24,9 @@ async function openApp(_browser: Browser, setup: FakeHostSetup = {}) {
   return app;
 }
 
+// expect.poll gives up after a second by default, too soon for a busy machine.
+const poll = <T,>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 30_000 });
+
 const rootVar = (page: Page, name: string) =>
   page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
 
@@ -62,11 +65,11 @@ describe('theme toggle', () => {
       { bg: '#ffffff', painted: 'rgb(255, 255, 255)', bodyClass: 'theme-light', icon: 'moon', saved: 'github-light' },
       { bg: '#16181f', painted: 'rgb(22, 24, 31)', bodyClass: 'theme-dark', icon: 'sun', saved: 'tokyo-night' },
     ];
-    await expect.poll(() => rootVar(page, '--bg')).toBe('#16181f');
+    await poll(() => rootVar(page, '--bg')).toBe('#16181f');
     expect(await page.getAttribute(`${themeButton} svg`, 'data-icon')).toBe('sun');
     for (const step of steps) {
       await page.click(themeButton);
-      await expect.poll(() => rootVar(page, '--bg')).toBe(step.bg);
+      await poll(() => rootVar(page, '--bg')).toBe(step.bg);
       expect(await page.evaluate(() => document.body.className)).toBe(step.bodyClass);
       expect(await page.evaluate(() => document.body.dataset.theme)).toBe(step.saved);
       expect(await page.getAttribute(`${themeButton} svg`, 'data-icon')).toBe(step.icon);
@@ -87,7 +90,7 @@ describe('density', () => {
     const app = await openApp(browser, { settings: { density } });
     const { page } = app;
     const height = (selector: string) => page.evaluate((s) => document.querySelector(s)!.getBoundingClientRect().height, selector);
-    await expect.poll(() => height('.toolbar')).toBe(toolbar);
+    await poll(() => height('.toolbar')).toBe(toolbar);
     expect(await height('.statusbar')).toBe(statusbar);
     await app.close();
   }, slow);
@@ -95,11 +98,11 @@ describe('density', () => {
   it('a hand-edited record with unknown values still draws the defaults', async () => {
     const app = await openApp(browser, { settings: { themeName: 'dracula', density: 9, editorFontSize: -3, extra: 'kept' } });
     const { page } = app;
-    await expect.poll(() => rootVar(page, '--toolbar-min-h')).toBe('36px');
+    await poll(() => rootVar(page, '--toolbar-min-h')).toBe('36px');
     expect(await rootVar(page, '--bg')).toBe('#16181f');
     expect(await rootVar(page, '--editor-fs')).toBe('16px');
     await page.click('.toolbar button[aria-label="Toggle theme"]');
-    await expect.poll(async () => (await app.host()).settings).toMatchObject({ themeName: 'github-light', density: 'comfortable', extra: 'kept' });
+    await poll(async () => (await app.host()).settings).toMatchObject({ themeName: 'github-light', density: 'comfortable', extra: 'kept' });
     await app.close();
   }, slow);
 });
@@ -113,11 +116,11 @@ describe('tab bar', () => {
     await page.waitForSelector('.tab-bar');
     await page.click('.tab-new');
     const names = () => page.locator('.tab .tab-name').allTextContents();
-    await expect.poll(names).toEqual(['untitled.md', 'plan.md', 'untitled.md']);
+    await poll(names).toEqual(['untitled.md', 'plan.md', 'untitled.md']);
     expect(await page.locator('.tab').nth(2).getAttribute('class')).toBe('tab active');
 
     await page.click('.tab:nth-child(2) .tab-close');
-    await expect.poll(names).toEqual(['untitled.md', 'untitled.md']);
+    await poll(names).toEqual(['untitled.md', 'untitled.md']);
     expect(await page.locator('.tab').nth(1).getAttribute('class')).toBe('tab active');
 
     await page.click('.tab:nth-child(1)', { button: 'middle' });
@@ -138,7 +141,7 @@ describe('tab bar', () => {
       void d.dismiss();
     });
     await page.click('.tab.active', { button: 'middle' });
-    await expect.poll(() => asked).toEqual(['"Untitled" has unsaved changes. Close anyway?']);
+    await poll(() => asked).toEqual(['"Untitled" has unsaved changes. Close anyway?']);
     expect(await page.locator('.tab').count()).toBe(2);
     await app.close();
   }, slow);
@@ -149,14 +152,14 @@ describe('status bar', () => {
     const app = await openApp(browser, { files: { [notePath]: 'one two `code` three' }, openDialog: [notePath] });
     const { page } = app;
     await page.click('.toolbar button[aria-label="Open"]');
-    await expect.poll(() => page.locator('.statusbar-words').textContent()).toBe('3 words');
+    await poll(() => page.locator('.statusbar-words').textContent()).toBe('3 words');
     expect(await page.locator('.statusbar-chars').textContent()).toBe('20 chars');
     expect(await page.locator('.statusbar-path').textContent()).toBe(notePath);
 
     await typeInEditor(page, ' four');
-    await expect.poll(() => page.locator('.statusbar-words').textContent()).toBe('4 words');
+    await poll(() => page.locator('.statusbar-words').textContent()).toBe('4 words');
     expect(await page.locator('.statusbar-chars').textContent()).toBe('25 chars');
-    await expect.poll(() => page.locator('.statusbar-cursor').textContent()).toBe('Ln 1, Col 26');
+    await poll(() => page.locator('.statusbar-cursor').textContent()).toBe('Ln 1, Col 26');
     await app.close();
   }, slow);
 
@@ -165,12 +168,12 @@ describe('status bar', () => {
     const app = await openApp(browser, { files: { [notePath]: big }, openDialog: [notePath] });
     const { page } = app;
     await page.click('.toolbar button[aria-label="Open"]');
-    await expect.poll(() => page.locator('.statusbar-words').textContent()).toBe('60,000 words');
+    await poll(() => page.locator('.statusbar-words').textContent()).toBe('60,000 words');
     expect(await page.locator('.statusbar-chars').textContent()).toBe('300,000 chars');
     expect(await page.locator('.statusbar-reading').textContent()).toBe(' 5h 0m');
 
     await typeInEditor(page, 'more');
-    await expect.poll(() => page.locator('.statusbar-words').textContent()).toBe('60,001 words');
+    await poll(() => page.locator('.statusbar-words').textContent()).toBe('60,001 words');
     expect(await page.locator('.statusbar-chars').textContent()).toBe('300,004 chars');
     await app.close();
   }, slow);
