@@ -10,7 +10,7 @@ packages=(
   libbrotli-dev brotli nlohmann-json3-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver chromium
-  poppler-utils
+  poppler-utils xdotool
   ripgrep
   nodejs npm
 )
