@@ -48,8 +48,9 @@ std::optional<std::string> get_vault_root(const Environment& env);
 /// levels), depth first in the order the folders list them, skipping names
 /// that begin with "." and the folders and files "target" and
 /// "node_modules". Fails with the OS error text when a folder reached
-/// (the root included) cannot be listed. Any thread (blocking).
-result<std::vector<VaultEntry>> walk_vault(const std::string& root);
+/// (the root included) cannot be listed. Stops once `limit` files are found.
+/// Any thread (blocking).
+result<std::vector<VaultEntry>> walk_vault(const std::string& root, std::size_t limit = SIZE_MAX);
 
 /// `list_vault_files`: the walk sorted (stably) by lower-cased name; [] when
 /// nothing exists at `root`. Any thread (blocking).
@@ -58,6 +59,8 @@ result<std::vector<VaultEntry>> list_vault_files(const std::string& root);
 /// `search_vault`: lines of the walk's first search_file_limit files that
 /// contain `query` ignoring case, in walk and line order, at most
 /// search_hit_limit. Files that cannot be read or are not UTF-8 are skipped.
+/// The walk stops at the file limit: folders past it are never read, so one
+/// that cannot be listed there does not fail the search.
 /// Reads files on a few threads of its own. Any thread (blocking).
 result<std::vector<SearchHit>> search_vault(const std::string& root, const std::string& query);
 

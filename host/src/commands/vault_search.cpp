@@ -283,9 +283,8 @@ result<std::vector<SearchHit>> search_vault(const std::string& root, const std::
     std::string lowered = to_lower(query);
     if (lowered.size() < 2)
         return std::vector<SearchHit>{};
-    std::vector<VaultEntry> files = VELLORAN_TRY(walk_vault(root));
-    if (files.size() > search_file_limit)
-        files.resize(search_file_limit);
+    // Files past the limit are never read, so neither are their folders.
+    std::vector<VaultEntry> files = VELLORAN_TRY(walk_vault(root, search_file_limit));
 
     detail::Query prepared(std::move(lowered));
     unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, detail::max_search_threads);

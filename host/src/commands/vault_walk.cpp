@@ -47,7 +47,7 @@ struct DirCloser {
 };
 
 // `fd` is an open descriptor of `folder`, owned from here on.
-result<> walk_folder(int fd, const std::string& folder, int depth, std::vector<VaultEntry>& found)
+result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t limit, std::vector<VaultEntry>& found)
 {
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
@@ -57,7 +57,10 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::vector<V
     }
     DirCloser closer{dir};
 
-    while (struct dirent* entry = ::readdir(dir)) {
+    while (found.size() < limit) {
+        struct dirent* entry = ::readdir(dir);
+        if (entry == nullptr)
+            break;
         std::string_view raw_name(entry->d_name);
         std::string_view name = is_valid_utf8(raw_name) ? raw_name : std::string_view();
         if (is_skipped_name(raw_name.starts_with('.') ? raw_name : name))
@@ -80,7 +83,7 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::vector<V
             int child = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (child < 0)
                 return failure(last_os_error_text());
-            VELLORAN_TRY_VOID(walk_folder(child, join_path(folder, raw_name), depth + 1, found));
+            VELLORAN_TRY_VOID(walk_folder(child, join_path(folder, raw_name), depth + 1, limit, found));
             continue;
         }
 
@@ -99,13 +102,13 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::vector<V
 
 } // namespace detail
 
-result<std::vector<VaultEntry>> walk_vault(const std::string& root)
+result<std::vector<VaultEntry>> walk_vault(const std::string& root, std::size_t limit)
 {
     std::vector<VaultEntry> found;
     int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return failure(last_os_error_text());
-    VELLORAN_TRY_VOID(detail::walk_folder(fd, root, 0, found));
+    VELLORAN_TRY_VOID(detail::walk_folder(fd, root, 0, limit, found));
     return found;
 }
 

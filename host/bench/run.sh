@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The host's benchmarks: `bash host/bench/run.sh BUILD_DIR` (what `make bench`
+# runs). Each step prints its own figures; medians of RUNS runs, warm cache.
+set -euo pipefail
+
+BUILD=${1:-build}
+RUNS=${RUNS:-7}
+VAULT=${TMPDIR:-/tmp}/velloran-bench-vault
+WALK_ORDER=$VAULT.walk-order
+VAULT_BENCH=$BUILD/host/bench/vault_bench
+
+# median_ms COMMAND...: runs COMMAND once to warm up, then RUNS times, and
+# prints the median wall time in milliseconds.
+median_ms() {
+  "$@" >/dev/null 2>&1 || true
+  local times=() start end
+  for ((run = 0; run < RUNS; run++)); do
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || true
+    end=$(date +%s%N)
+    times+=($(((end - start) / 1000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n |
+    awk '{ t[NR] = $1 } END { m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.1f\n", m / 1000 }'
+}
+
+# The listing's rules for find: no dot names, target or node_modules; files
+# up to 8 folder levels below the root; the five Markdown extensions.
+find_markdown() {
+  find "$VAULT" -mindepth 1 -maxdepth 9 \( -name '.*' -o -name target -o -name node_modules \) -prune -o \
+    -type f \( -iname '*.md' -o -iname '*.markdown' -o -iname '*.mdown' -o -iname '*.mkd' -o -iname '*.mkdn' \) \
+    -printf '%s %p\n'
+}
+
+# ripgrep over exactly the files a search reads: the first 2,000 of the walk.
+rg_walked_files() {
+  xargs -d '\n' -a "$WALK_ORDER" rg -i -F --no-messages -- "$1"
+}
+
+echo "== Vault listing and search ($VAULT)"
+"$VAULT_BENCH" --vault="$VAULT" --walk-order="$WALK_ORDER" --generate-only
+"$VAULT_BENCH" --vault="$VAULT" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv 2>/dev/null >"$VAULT.results.csv"
+
+ours() { awk -F, -v name="\"$1/process_time/real_time_median\"" '$1 == name { printf "%.1f\n", $3 }' "$VAULT.results.csv"; }
+list_ms=$(ours list_vault_files)
+list_json_ms=$(ours list_vault_files_json)
+absent_ms=$(ours search_vault/absent)
+common_ms=$(ours search_vault/common)
+find_ms=$(median_ms find_markdown)
+rg_absent_ms=$(median_ms rg_walked_files "zanzibar quokka")
+rg_common_ms=$(median_ms rg_walked_files project)
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+printf '%-34s %10s %10s %7s\n' "median wall time (ms)" ours baseline ratio
+printf '%-34s %10s %10s %7s\n' "list_vault_files vs find" "$list_ms" "$find_ms" "$(ratio "$list_ms" "$find_ms")"
+printf '%-34s %10s %10s %7s\n' "  (with JSON reply) vs find" "$list_json_ms" "$find_ms" "$(ratio "$list_json_ms" "$find_ms")"
+printf '%-34s %10s %10s %7s\n' "search_vault, no match vs rg" "$absent_ms" "$rg_absent_ms" "$(ratio "$absent_ms" "$rg_absent_ms")"
+printf '%-34s %10s %10s %7s\n' "search_vault, common word vs rg" "$common_ms" "$rg_common_ms" "$(ratio "$common_ms" "$rg_common_ms")"
+echo "goal: every ratio at most 1.50"
