@@ -106,10 +106,10 @@ const previewWidthRange = { min: 200, max: 10000 } as const;
 
 type Check = (value: unknown) => boolean;
 
-const oneOf =
-  (values: Iterable<string>): Check =>
-  (value) =>
-    typeof value === 'string' && new Set(values).has(value);
+function oneOf(values: Iterable<string>): Check {
+  const known = new Set(values);
+  return (value) => typeof value === 'string' && known.has(value);
+}
 const integerIn =
   ({ min, max }: { min: number; max: number }): Check =>
   (value) =>
@@ -122,7 +122,9 @@ const isBoolean: Check = (value) => typeof value === 'boolean';
 
 // The preview accepts only the keys its dialog list offers, so that the
 // dialog can always show the value in force; the editor takes every stack.
-const fieldChecks: Record<keyof typeof defaultSettings & string, Check> = {
+type KnownField = keyof { [K in keyof Settings as string extends K ? never : K]: unknown };
+
+const fieldChecks: Record<KnownField, Check> = {
   themeName: oneOf(themes.map((t) => t.name)),
   density: oneOf(['compact', 'comfortable', 'spacious']),
   editorFontFamily: oneOf(editorFontChoices.map((c) => c.value)),
