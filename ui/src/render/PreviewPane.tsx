@@ -1,11 +1,11 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type MouseEvent } from 'react';
 import { openExternalLink } from '../shell/hostClient';
 import { fontStack, isDarkTheme, type Settings } from '../shell/settings';
-import { patchBlocks, type ShownBlock } from './blockPatch';
+import { applyPatch, type ShownBlock } from './blockPatch';
 import { blockRenderer } from './blockRenderer';
 import { drawDiagrams, type DrawnDiagrams } from './drawDiagrams';
 import { anchorTarget, linkAction } from './previewLinks';
-import { renderBlocks } from './renderBlocks';
+import { createPatchRenderer, type RenderResponse } from './renderPatches';
 import { RenderScheduler } from './renderScheduler';
 import 'katex/dist/katex.min.css';
 import 'highlight.js/styles/github-dark.css';
@@ -32,32 +32,43 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
   const paneRef = useRef<HTMLDivElement>(null);
   const articleRef = useRef<HTMLElement>(null);
   const blocksRef = useRef<ShownBlock[]>([]);
+  // The rendering on screen, as the renderer numbered it; null when there is none it knows.
+  const shownIdRef = useRef<number | null>(null);
   const drawnRef = useRef<DrawnDiagrams>(new WeakMap());
+  const tickedRef = useRef(new Set<HTMLInputElement>());
   const passRef = useRef(0);
-  const schedulerRef = useRef<RenderScheduler<string[]>>();
+  const schedulerRef = useRef<RenderScheduler<RenderResponse>>();
   const shownSourceRef = useRef<string>();
+  const latestSourceRef = useRef(source);
+  latestSourceRef.current = source;
   const dark = isDarkTheme(settings.themeName);
   const darkRef = useRef(dark);
   darkRef.current = dark;
 
   const startDiagramPass = useCallback(() => {
-    const article = articleRef.current;
-    if (!article) return;
     const pass = ++passRef.current;
-    void drawDiagrams(article, darkRef.current, drawnRef.current, () => passRef.current !== pass);
+    const placeholders = blocksRef.current.flatMap((block) => block.diagrams);
+    void drawDiagrams(placeholders, darkRef.current, drawnRef.current, () => passRef.current !== pass);
   }, []);
 
   const show = useCallback(
-    (keys: string[]) => {
+    ({ id, patch }: RenderResponse) => {
       const article = articleRef.current;
       if (!article) return;
-      const { blocks, changed } = patchBlocks(article, blocksRef.current, keys);
+      // A patch against something other than what is on screen cannot be
+      // applied; it only happens if answers got lost, so start afresh.
+      if (patch.base !== null && patch.base !== shownIdRef.current) {
+        shownIdRef.current = null;
+        schedulerRef.current?.submit(latestSourceRef.current);
+        return;
+      }
+      const { blocks, changed } = applyPatch(article, blocksRef.current, patch);
       blocksRef.current = blocks;
+      shownIdRef.current = id;
       if (!changed) return;
       // Ticks made in the preview last only until the rendered HTML changes.
-      for (const box of article.querySelectorAll<HTMLInputElement>('input.task-list-item-checkbox')) {
-        box.checked = box.defaultChecked;
-      }
+      for (const box of tickedRef.current) box.checked = box.defaultChecked;
+      tickedRef.current.clear();
       startDiagramPass();
     },
     [startDiagramPass],
@@ -71,15 +82,17 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
     if (blocksRef.current.length > 0) {
       startDiagramPass();
     } else if (source.length <= FIRST_FRAME_LIMIT) {
-      show(renderBlocks(source));
+      show(createPatchRenderer()({ id: -1, source, base: null }));
       shownSourceRef.current = source;
+      // The worker never saw this rendering, so its first answer must be whole.
+      shownIdRef.current = null;
     }
   }, []);
 
   useEffect(() => {
     if (shownSourceRef.current === source) return;
     shownSourceRef.current = undefined;
-    schedulerRef.current ??= new RenderScheduler(blockRenderer(), show);
+    schedulerRef.current ??= new RenderScheduler((text) => blockRenderer()(text, shownIdRef.current), show);
     schedulerRef.current.submit(source);
   }, [source, show]);
 
@@ -122,6 +135,20 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
       const target = anchorTarget(pane, action.id);
       if (target) pane.scrollTop += target.getBoundingClientRect().top - pane.getBoundingClientRect().top;
     }
+  }, []);
+
+  // The article's content is not React's, so its checkboxes are watched natively.
+  useEffect(() => {
+    const pane = paneRef.current;
+    if (!pane) return;
+    const onChange = (event: Event) => {
+      const target = event.target;
+      if (target instanceof HTMLInputElement && target.classList.contains('task-list-item-checkbox')) {
+        tickedRef.current.add(target);
+      }
+    };
+    pane.addEventListener('change', onChange);
+    return () => pane.removeEventListener('change', onChange);
   }, []);
 
   return (

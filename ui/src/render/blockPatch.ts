@@ -1,11 +1,26 @@
-/** One top-level block of the article: the HTML it was made from and the nodes it became. */
+/** One top-level block of the article as shown: its nodes and the diagram placeholders among them. */
 export interface ShownBlock {
-  key: string;
   nodes: Node[];
+  diagrams: HTMLElement[];
 }
 
 /** Marks a new block that has to be built from its HTML. */
 export const NEW_BLOCK = -1;
+
+/**
+ * How to turn the blocks of one rendering into those of the next. The first
+ * `head` and last `tail` blocks stay as they are; each block in between is an
+ * old block moved there (its old index) or NEW_BLOCK, built from the next
+ * string of `added`. With `base` null nothing is kept: the patch builds the
+ * whole article.
+ */
+export interface BlockPatch {
+  base: number | null;
+  head: number;
+  tail: number;
+  middle: number[];
+  added: string[];
+}
 
 /**
  * For each new block, the index of an old block with the same HTML whose
@@ -41,35 +56,61 @@ export function planPatch(oldKeys: readonly string[], newKeys: readonly string[]
 }
 
 /**
- * Brings the article's children in line with `newKeys`, touching only blocks
- * whose HTML changed. Returns the new block list and whether the DOM changed.
+ * The patch from `oldKeys` (the blocks of rendering `base`) to `newKeys`; only
+ * the changed stretch and the HTML of new blocks travel, which keeps what the
+ * page's thread receives small however large the document is.
  */
-export function patchBlocks(
+export function describePatch(base: number | null, oldKeys: readonly string[], newKeys: readonly string[]): BlockPatch {
+  if (base === null) {
+    return { base, head: 0, tail: 0, middle: newKeys.map(() => NEW_BLOCK), added: [...newKeys] };
+  }
+  const plan = planPatch(oldKeys, newKeys);
+  let head = 0;
+  while (head < plan.length && plan[head] === head) head++;
+  let tail = 0;
+  while (
+    tail < plan.length - head &&
+    plan[plan.length - 1 - tail] === oldKeys.length - 1 - tail &&
+    oldKeys.length - 1 - tail >= head
+  ) {
+    tail++;
+  }
+  const middle = plan.slice(head, plan.length - tail);
+  const added = newKeys.slice(head, newKeys.length - tail).filter((_, i) => middle[i] === NEW_BLOCK);
+  return { base, head, tail, middle, added };
+}
+
+/**
+ * Applies `patch` to the article, whose children are exactly the nodes of
+ * `shown`. Only the changed stretch is touched: kept blocks are neither
+ * parsed nor moved, so drawn diagrams in them stay drawn.
+ */
+export function applyPatch(
   article: HTMLElement,
   shown: readonly ShownBlock[],
-  newKeys: readonly string[],
+  patch: BlockPatch,
 ): { blocks: ShownBlock[]; changed: boolean } {
-  const plan = planPatch(
-    shown.map((b) => b.key),
-    newKeys,
-  );
-  const kept = new Set(plan);
-  let changed = shown.length !== newKeys.length;
-  shown.forEach((block, i) => {
-    if (kept.has(i)) return;
+  const head = patch.base === null ? 0 : patch.head;
+  const tail = patch.base === null ? 0 : patch.tail;
+  const oldMiddleEnd = shown.length - tail;
+  const reused = new Set(patch.middle);
+  let changed = patch.added.length > 0;
+
+  // The stretch to rebuild lies between the last head node and the first tail node.
+  const before = head > 0 ? lastNode(shown.slice(0, head)) : null;
+  const after = tail > 0 ? firstNode(shown.slice(oldMiddleEnd)) : null;
+
+  for (let i = head; i < oldMiddleEnd; i++) {
+    if (reused.has(i)) continue;
     changed = true;
-    for (const node of block.nodes) node.parentNode?.removeChild(node);
-  });
+    for (const node of shown[i].nodes) node.parentNode?.removeChild(node);
+  }
 
-  const built = buildBlocks(article.ownerDocument, newKeys.filter((_, i) => plan[i] === NEW_BLOCK));
+  const built = buildBlocks(article.ownerDocument, patch.added);
   let builtIndex = 0;
-  const blocks = newKeys.map((key, i) =>
-    plan[i] === NEW_BLOCK ? { key, nodes: built[builtIndex++] } : { key, nodes: shown[plan[i]].nodes },
-  );
+  const middle = patch.middle.map((from) => (from === NEW_BLOCK ? built[builtIndex++] : shown[from]));
 
-  // Walk the article once: nodes already in place stay, everything else is
-  // gathered into a fragment and inserted in one go before the next kept node.
-  let cursor = article.firstChild;
+  let cursor = before ? before.nextSibling : article.firstChild;
   let batch: DocumentFragment | undefined;
   const flush = () => {
     if (!batch) return;
@@ -77,7 +118,7 @@ export function patchBlocks(
     batch = undefined;
     changed = true;
   };
-  for (const block of blocks) {
+  for (const block of middle) {
     for (const node of block.nodes) {
       if (node === cursor) {
         flush();
@@ -88,32 +129,48 @@ export function patchBlocks(
     }
   }
   flush();
-  // Anything after the last block is not ours to keep.
-  while (cursor) {
-    const next = cursor.nextSibling;
+  // Anything left between the rebuilt stretch and the kept tail is not ours.
+  while (cursor && cursor !== after) {
+    const next: ChildNode | null = cursor.nextSibling;
     article.removeChild(cursor);
     cursor = next;
     changed = true;
   }
-  return { blocks, changed };
+  return { blocks: [...shown.slice(0, head), ...middle, ...shown.slice(oldMiddleEnd)], changed };
+}
+
+function lastNode(blocks: readonly ShownBlock[]): Node | null {
+  for (let i = blocks.length - 1; i >= 0; i--) {
+    const nodes = blocks[i].nodes;
+    if (nodes.length > 0) return nodes[nodes.length - 1];
+  }
+  return null;
+}
+
+function firstNode(blocks: readonly ShownBlock[]): Node | null {
+  for (const block of blocks) if (block.nodes.length > 0) return block.nodes[0];
+  return null;
 }
 
 /**
  * Parses all new blocks in one pass: each goes into its own `template`, whose
  * content the parser builds exactly as it would build the block on its own.
  */
-function buildBlocks(doc: Document, keys: readonly string[]): Node[][] {
-  if (keys.length === 0) return [];
+function buildBlocks(doc: Document, html: readonly string[]): ShownBlock[] {
+  if (html.length === 0) return [];
   const holder = doc.createElement('template');
-  holder.innerHTML = keys.map((key) => `<template>${key}</template>`).join('');
-  const parts = Array.from(holder.content.children) as HTMLTemplateElement[];
-  if (parts.length === keys.length && parts.every((p) => p instanceof HTMLTemplateElement)) {
-    return parts.map((part) => Array.from(part.content.childNodes));
+  holder.innerHTML = html.map((block) => `<template>${block}</template>`).join('');
+  let parts = Array.from(holder.content.children) as HTMLTemplateElement[];
+  if (parts.length !== html.length || !parts.every((part) => part instanceof HTMLTemplateElement)) {
+    // Some block broke out of its template; build each one alone instead.
+    parts = html.map((block) => {
+      const single = doc.createElement('template');
+      single.innerHTML = block;
+      return single;
+    });
   }
-  // Some block broke out of its template; build each one alone instead.
-  return keys.map((key) => {
-    const single = doc.createElement('template');
-    single.innerHTML = key;
-    return Array.from(single.content.childNodes);
-  });
+  return parts.map((part) => ({
+    nodes: Array.from(part.content.childNodes),
+    diagrams: Array.from(part.content.querySelectorAll<HTMLElement>('.mermaid-graph')),
+  }));
 }

@@ -1,20 +1,23 @@
-import { renderBlocks } from './renderBlocks';
-import type { RenderRequest, RenderResponse } from './renderWorker';
+import { createPatchRenderer, type RenderResponse } from './renderPatches';
 
-/** Renders a document into its top-level blocks, possibly off the page's thread. */
-export type BlockRenderer = (source: string) => Promise<string[]>;
+/** Renders a document as a patch against the rendering `base` (or a whole article when base is null). */
+export type BlockRenderer = (source: string, base: number | null) => Promise<RenderResponse>;
 
 let shared: BlockRenderer | undefined;
+let nextId = 0;
 
 /**
  * The renderer every preview shares: one worker for the page's life, or
  * rendering on the page's own thread where a worker cannot be had.
  */
 export function blockRenderer(): BlockRenderer {
-  return (shared ??= workerRenderer() ?? syncRenderer);
+  return (shared ??= workerRenderer() ?? syncRenderer());
 }
 
-const syncRenderer: BlockRenderer = (source) => Promise.resolve(renderBlocks(source));
+function syncRenderer(): BlockRenderer {
+  const render = createPatchRenderer();
+  return (source, base) => Promise.resolve(render({ id: ++nextId, source, base }));
+}
 
 function workerRenderer(): BlockRenderer | undefined {
   let worker: Worker;
@@ -25,17 +28,17 @@ function workerRenderer(): BlockRenderer | undefined {
     return undefined;
   }
 
-  const waiting = new Map<number, { source: string; resolve: (blocks: string[]) => void }>();
-  let nextId = 0;
-  let broken = false;
+  const waiting = new Map<number, { source: string; resolve: (response: RenderResponse) => void }>();
+  let fallback: BlockRenderer | undefined;
 
   // A worker that fails to load or dies takes nothing with it: what it still
-  // owed, and everything after, is rendered here instead.
+  // owed, and everything after, is rendered here instead, as whole articles
+  // first since this thread never saw the worker's last answer.
   const fail = () => {
-    if (broken) return;
-    broken = true;
+    if (fallback) return;
+    fallback = syncRenderer();
     worker.terminate();
-    for (const { source, resolve } of waiting.values()) resolve(renderBlocks(source));
+    for (const { source, resolve } of waiting.values()) void fallback(source, null).then(resolve);
     waiting.clear();
   };
   worker.addEventListener('error', fail);
@@ -44,16 +47,15 @@ function workerRenderer(): BlockRenderer | undefined {
     const entry = waiting.get(event.data.id);
     if (!entry) return;
     waiting.delete(event.data.id);
-    entry.resolve(event.data.blocks);
+    entry.resolve(event.data);
   });
 
-  return (source) => {
-    if (broken) return syncRenderer(source);
+  return (source, base) => {
+    if (fallback) return fallback(source, base);
     return new Promise((resolve) => {
       const id = ++nextId;
       waiting.set(id, { source, resolve });
-      const request: RenderRequest = { id, source };
-      worker.postMessage(request);
+      worker.postMessage({ id, source, base });
     });
   };
 }

@@ -25,8 +25,8 @@ class FakePlaceholder {
   };
 }
 
-function rootWith(...placeholders: FakePlaceholder[]): HTMLElement {
-  return { querySelectorAll: () => placeholders } as unknown as HTMLElement;
+function placeholders(...elements: FakePlaceholder[]): HTMLElement[] {
+  return elements as unknown as HTMLElement[];
 }
 
 /** A mermaid whose renders the test finishes by hand. */
@@ -57,7 +57,7 @@ describe('drawDiagrams', () => {
   });
 
   it('does not load the library for a document without diagrams', async () => {
-    await drawDiagrams(rootWith(), true, drawn, () => false);
+    await drawDiagrams(placeholders(), true, drawn, () => false);
     expect(loadMermaid).not.toHaveBeenCalled();
   });
 
@@ -65,7 +65,7 @@ describe('drawDiagrams', () => {
     const { mermaid, renders } = fakeMermaid();
     const broken = new FakePlaceholder(encodeURIComponent('graph TD\n  A-->'));
     const good = new FakePlaceholder(encodeURIComponent('graph TD\n  A-->B'));
-    const pass = drawDiagrams(rootWith(broken, good), false, drawn, () => false);
+    const pass = drawDiagrams(placeholders(broken, good), false, drawn, () => false);
 
     await settle();
     expect(mermaid.initialize).toHaveBeenCalledWith({ startOnLoad: false, theme: 'default', securityLevel: 'strict' });
@@ -88,7 +88,7 @@ describe('drawDiagrams', () => {
     const first = new FakePlaceholder('a');
     const second = new FakePlaceholder('b');
     let cancelled = false;
-    const pass = drawDiagrams(rootWith(first, second), true, drawn, () => cancelled);
+    const pass = drawDiagrams(placeholders(first, second), true, drawn, () => cancelled);
     await settle();
     cancelled = true;
     renders[0].resolve('<svg>stale</svg>');
@@ -103,13 +103,13 @@ describe('drawDiagrams', () => {
     const fresh = new FakePlaceholder(null);
     drawn.set(kept as unknown as Element, 'dark');
 
-    const darkPass = drawDiagrams(rootWith(kept, fresh), true, drawn, () => false);
+    const darkPass = drawDiagrams(placeholders(kept, fresh), true, drawn, () => false);
     await settle();
     expect(renders.map((r) => r.text)).toEqual(['']);
     renders[0].resolve('<svg>fresh</svg>');
     await darkPass;
 
-    const lightPass = drawDiagrams(rootWith(kept, fresh), false, drawn, () => false);
+    const lightPass = drawDiagrams(placeholders(kept, fresh), false, drawn, () => false);
     for (const i of [1, 2]) {
       await vi.waitFor(() => expect(renders).toHaveLength(i + 1));
       renders[i].resolve(`<svg>light ${i}</svg>`);

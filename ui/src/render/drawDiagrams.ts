@@ -8,17 +8,16 @@ export type DrawnDiagrams = WeakMap<Element, string>;
 let lastRender: Promise<unknown> = Promise.resolve();
 
 /**
- * Draws the placeholders under `root` that are not yet drawn in the current
- * theme, one after another. Stops at the first check after `cancelled()`
+ * Draws the placeholders (all of the pane's, in document order) that are not
+ * yet drawn in the current theme, one after another. Stops at the first check after `cancelled()`
  * turns true, leaving everything it has not reached untouched.
  */
 export async function drawDiagrams(
-  root: HTMLElement,
+  placeholders: readonly HTMLElement[],
   dark: boolean,
   drawn: DrawnDiagrams,
   cancelled: () => boolean,
 ): Promise<void> {
-  const placeholders = Array.from(root.querySelectorAll<HTMLElement>('.mermaid-graph'));
   const theme = dark ? 'dark' : 'default';
   if (!placeholders.some((el) => drawn.get(el) !== theme)) return;
 

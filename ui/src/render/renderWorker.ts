@@ -1,14 +1,4 @@
-import { renderBlocks } from './renderBlocks';
-
-export interface RenderRequest {
-  id: number;
-  source: string;
-}
-
-export interface RenderResponse {
-  id: number;
-  blocks: string[];
-}
+import { createPatchRenderer, type RenderRequest, type RenderResponse } from './renderPatches';
 
 // The page's type library is the DOM one; this is all of the worker scope we use.
 const scope = self as unknown as {
@@ -17,8 +7,8 @@ const scope = self as unknown as {
 };
 
 // Rendering a large document takes long enough to be felt as typing lag, so
-// the preview does it here, off the page's thread.
+// the preview does it here, off the page's thread, and sends back only what changed.
+const render = createPatchRenderer();
 scope.onmessage = (event) => {
-  const { id, source } = event.data;
-  scope.postMessage({ id, blocks: renderBlocks(source) });
+  scope.postMessage(render(event.data));
 };
