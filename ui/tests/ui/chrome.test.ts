@@ -173,8 +173,9 @@ describe('status bar', () => {
     expect(await page.locator('.statusbar-reading').textContent()).toBe(' 5h 0m');
 
     await typeInEditor(page, 'more');
-    await poll(() => page.locator('.statusbar-words').textContent()).toBe('60,001 words');
-    expect(await page.locator('.statusbar-chars').textContent()).toBe('300,004 chars');
+    // A slow machine may rest between two keys and recount there; only the settled counts matter.
+    const counts = async () => [await page.locator('.statusbar-words').textContent(), await page.locator('.statusbar-chars').textContent()];
+    await poll(counts).toEqual(['60,001 words', '300,004 chars']);
     await app.close();
   }, slow);
 });
