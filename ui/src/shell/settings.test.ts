@@ -1,5 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { getSettings, setSettings } from './hostClient';
+import { colorVariables, themeColors } from './themeColors';
+import { densityPresets, densityVariables } from './density';
 import {
   applySettings,
   defaultSettings,
@@ -122,6 +124,24 @@ describe('dark test', () => {
 
   it.each(['', 'Nord', 'dracula', 'tokyo-night '])('%j counts as light', (name) => {
     expect(isDarkTheme(name)).toBe(false);
+  });
+});
+
+describe('look tables', () => {
+  it.each(themes.map((t) => t.name))('%s sets all sixteen colours to colour values', (name) => {
+    expect(Object.keys(themeColors[name])).toEqual([...colorVariables]);
+    for (const value of Object.values(themeColors[name])) expect(value).toMatch(/^(#[0-9a-f]{6}|rgba\(\d+, \d+, \d+, 0\.\d+\))$/);
+  });
+
+  it('every theme row differs from every other', () => {
+    const rows = themes.map((t) => JSON.stringify(themeColors[t.name]));
+    expect(new Set(rows).size).toBe(themes.length);
+  });
+
+  it.each(Object.keys(densityPresets))('%s gives a whole pixel size for all twelve properties', (name) => {
+    const preset = densityPresets[name];
+    expect(Object.keys(preset).sort()).toEqual(Object.keys(densityVariables).sort());
+    for (const value of Object.values(preset)) expect(Number.isInteger(value) && value > 0).toBe(true);
   });
 });
 
