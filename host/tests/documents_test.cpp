@@ -157,6 +157,24 @@ TEST_F(DocumentsTest, WritableFileInReadOnlyFolderIsWrittenInPlace)
     EXPECT_EQ(read_bytes(path), "new");
 }
 
+TEST_F(DocumentsTest, ReadOnlyFileIsNotReplaced)
+{
+    fs::permissions(root(), static_cast<fs::perms>(0777));
+    std::string path = path_of("read-only.md");
+    write_bytes(path, "keep");
+    fs::permissions(path, static_cast<fs::perms>(0444));
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0); // the file belongs to the user who saves
+
+    std::string outcome = run_as_nobody([&] {
+        auto written = commands::write_file_atomically(path, "replaced");
+        return written ? std::string("ok") : written.error();
+    });
+    EXPECT_EQ(outcome, "Permission denied (os error 13)");
+    EXPECT_EQ(read_bytes(path), "keep");
+    EXPECT_TRUE(temporary_files_in(root()).empty());
+}
+
 TEST_F(DocumentsTest, SavingAFolderFails)
 {
     fs::create_directories(root() / "dir.md");

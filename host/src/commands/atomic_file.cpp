@@ -145,9 +145,13 @@ result<Outcome> write_through_rename(const std::string& target, std::string_view
         return failure(std::move(text));
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::string text = last_os_error_text();
+        int code = errno;
         ::unlink(temporary.c_str());
-        return failure(std::move(text));
+        // The path is a mount point or otherwise pinned: only writing into
+        // the file itself reaches it.
+        if (existing && (code == EXDEV || code == EBUSY))
+            return Outcome::use_in_place;
+        return failure(os_error_text(code));
     }
     // Make the rename itself durable; a failure here loses nothing already
     // visible, so it is not reported.
@@ -171,6 +175,10 @@ result<> write_file_atomically(const std::string& path, std::string_view bytes)
         // Renaming over a folder, device or pipe is not what a save means, and
         // over a file with other hard links would split it from them.
         if (!S_ISREG(info.st_mode) || info.st_nlink > 1)
+            return detail::write_in_place(target, bytes);
+        // A rename would replace a file its owner made read-only; writing in
+        // place fails the way any other program's save would.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             return detail::write_in_place(target, bytes);
         existing = info;
     }

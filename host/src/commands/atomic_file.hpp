@@ -16,8 +16,9 @@ namespace velloran::commands {
 ///   a new one gets 0666 minus the umask.
 /// - Where a rename would change what the path is, the bytes are written in
 ///   place instead: the file has other hard links, it is not a regular file,
-///   its owner cannot be kept, or the folder refuses a new file (EACCES,
-///   EPERM) while the file itself may be writable.
+///   its owner cannot be kept, the rename cannot reach it (EXDEV, EBUSY), or
+///   the folder refuses a new file (EACCES, EPERM) while the file itself may
+///   be writable. A file we may not write fails as a plain write would.
 /// - A failure leaves the old content and removes the temporary file.
 ///
 /// The error is the OS error text. Any thread.
