@@ -26,7 +26,7 @@ void serve(WebKitURISchemeRequest* request, gpointer)
     g_object_unref(stream);
 }
 
-void on_first_script(WebKitUserContentManager*, JSCValue*, gpointer)
+void on_first_script(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer)
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);

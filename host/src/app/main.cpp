@@ -64,9 +64,10 @@ int main(int argc, char** argv)
     window.show();
 
     if (auto document = app::find_startup_document(arguments)) {
-        // Once, and not queued: a page that is not listening by then misses it.
+        // Once. On a slow start the page may not listen yet after the delay;
+        // it then receives the document as soon as it subscribes.
         window.after(open_external_delay, [&window, path = std::move(*document)] {
-            window.emit(open_external_event, platform::json(path));
+            window.emit_when_listening(open_external_event, platform::json(path));
         });
     }
 

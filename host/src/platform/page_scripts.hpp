@@ -16,6 +16,9 @@ std::string_view link_opener();
 /// Benchmarks only: reports once the page's own scripts have run. Any thread.
 std::string_view first_script_probe();
 
+/// Name of the message handler the events script announces new listeners to.
+inline constexpr const char* listen_handler = "velloranListen";
+
 /// Name of the message handler the probe posts to.
 inline constexpr const char* first_script_handler = "velloranFirstScript";
 

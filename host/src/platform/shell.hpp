@@ -103,6 +103,14 @@ public:
     /// is not listening misses it. UI thread.
     void emit(std::string_view event, const json& payload) { emit_impl(event, payload); }
 
+    /// Sends `event` once: now if the page already listens to it, otherwise
+    /// as soon as it starts listening. A slow start then does not lose the
+    /// event; a page that never listens never receives it. UI thread.
+    void emit_when_listening(std::string_view event, const json& payload)
+    {
+        emit_when_listening_impl(event, payload);
+    }
+
     /// Runs `work` on the task pool and sends its outcome through `reply` on
     /// the UI thread, in the order the work finishes. UI thread.
     void run_in_pool(std::move_only_function<Outcome()> work, Reply reply)
@@ -124,6 +132,7 @@ protected:
     virtual void set_invoke_handler_impl(InvokeHandler handler) = 0;
     virtual void show_impl() = 0;
     virtual void emit_impl(std::string_view event, const json& payload) = 0;
+    virtual void emit_when_listening_impl(std::string_view event, const json& payload) = 0;
     virtual void run_in_pool_impl(std::move_only_function<Outcome()> work, Reply reply) = 0;
     virtual void after_impl(std::chrono::milliseconds delay, std::move_only_function<void()> task) = 0;
     virtual int run_impl() = 0;

@@ -174,6 +174,7 @@ void GtkShell::show_impl()
     webkit_web_view_load_uri(m_view, start.c_str());
     gtk_widget_show_all(m_window);
     gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    gtk_window_present(GTK_WINDOW(m_window));
 }
 
 void GtkShell::build_window()
@@ -216,10 +217,18 @@ void GtkShell::build_web_view()
     webkit_user_content_manager_register_script_message_handler_with_reply(m_content, "shell", nullptr);
     g_signal_connect(m_content, "script-message-with-reply-received::invoke", G_CALLBACK(on_invoke_message), this);
     g_signal_connect(m_content, "script-message-with-reply-received::shell", G_CALLBACK(on_shell_message), this);
+    // Both notices use the replying kind of handler: in this API generation
+    // only it hands over a JSCValue.
+    webkit_user_content_manager_register_script_message_handler_with_reply(m_content, scripts::listen_handler,
+                                                                           nullptr);
+    g_signal_connect(m_content,
+                     (std::string("script-message-with-reply-received::") + scripts::listen_handler).c_str(),
+                     G_CALLBACK(on_listen), this);
     if (m_config.report_first_script) {
         add_script(m_content, scripts::first_script_probe());
-        webkit_user_content_manager_register_script_message_handler(m_content, scripts::first_script_handler);
-        const std::string signal = std::string("script-message-received::") + scripts::first_script_handler;
+        webkit_user_content_manager_register_script_message_handler_with_reply(
+            m_content, scripts::first_script_handler, nullptr);
+        const std::string signal = std::string("script-message-with-reply-received::") + scripts::first_script_handler;
         g_signal_connect(m_content, signal.c_str(), G_CALLBACK(on_first_script), this);
     }
 
@@ -239,6 +248,7 @@ void GtkShell::build_web_view()
     g_signal_connect(m_view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), this);
     g_signal_connect(m_view, "script-dialog", G_CALLBACK(on_script_dialog), this);
     g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
 void GtkShell::emit_impl(std::string_view event, const json& payload)
@@ -250,6 +260,36 @@ void GtkShell::emit_impl(std::string_view event, const json& payload)
     // simply misses the event.
     webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
+}
+
+void GtkShell::emit_when_listening_impl(std::string_view event, const json& payload)
+{
+    if (m_listening.contains(event)) {
+        emit_impl(event, payload);
+        return;
+    }
+    m_waiting_events.insert_or_assign(std::string(event), payload);
+}
+
+gboolean GtkShell::on_listen(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*, gpointer self)
+{
+    auto* shell = static_cast<GtkShell*>(self);
+    auto event = message_text(value);
+    shell->m_listening.insert(event);
+    if (auto waiting = shell->m_waiting_events.find(event); waiting != shell->m_waiting_events.end()) {
+        auto payload = std::move(waiting->second);
+        shell->m_waiting_events.erase(waiting);
+        // The listener is in place: the notice is posted after it was added.
+        shell->emit_impl(event, payload);
+    }
+    return TRUE;
+}
+
+void GtkShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self)
+{
+    // A new document has no listeners until its script announces them.
+    if (event == WEBKIT_LOAD_STARTED)
+        static_cast<GtkShell*>(self)->m_listening.clear();
 }
 
 void GtkShell::run_in_pool_impl(std::move_only_function<Outcome()> work, Reply reply)
@@ -370,16 +410,17 @@ void GtkShell::handle_shell_request(ShellRequest request, Reply reply)
     }
 }
 
-void GtkShell::on_first_script(WebKitUserContentManager*, JSCValue*, gpointer self)
+gboolean GtkShell::on_first_script(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self)
 {
     auto* shell = static_cast<GtkShell*>(self);
     if (shell->m_first_script_reported)
-        return;
+        return TRUE;
     shell->m_first_script_reported = true;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::printf("first-script %lld%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
     std::fflush(stdout);
+    return TRUE;
 }
 
 gboolean GtkShell::on_delete_event(GtkWidget*, GdkEvent*, gpointer self)

@@ -2,6 +2,10 @@
 
 // GTK 3 + WebKitGTK backend of the shell. Internal to platform/gtk.
 
+#include <map>
+#include <set>
+#include <string>
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -24,6 +28,7 @@ protected:
     void set_invoke_handler_impl(InvokeHandler handler) override;
     void show_impl() override;
     void emit_impl(std::string_view event, const json& payload) override;
+    void emit_when_listening_impl(std::string_view event, const json& payload) override;
     void run_in_pool_impl(std::move_only_function<Outcome()> work, Reply reply) override;
     void after_impl(std::chrono::milliseconds delay, std::move_only_function<void()> task) override;
     int run_impl() override;
@@ -33,7 +38,9 @@ private:
                                       gpointer self);
     static gboolean on_shell_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                      gpointer self);
-    static void on_first_script(WebKitUserContentManager*, JSCValue*, gpointer self);
+    static gboolean on_listen(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean on_first_script(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self);
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
     static void on_window_destroyed(GtkWidget*, gpointer self);
     static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
@@ -60,6 +67,10 @@ private:
     guint m_close_timer = 0;
     bool m_window_gone = false;
     bool m_first_script_reported = false;
+    /// Events the current document listens to (its script announced them).
+    std::set<std::string, std::less<>> m_listening;
+    /// Events waiting for the page to listen, with their payloads.
+    std::map<std::string, json, std::less<>> m_waiting_events;
 };
 
 /// The embedded page as the web view's custom scheme; `page` must outlive the

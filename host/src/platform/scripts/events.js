@@ -3,6 +3,15 @@
 (() => {
   if (window.__velloranEvents) return;
   const listeners = new Map();
+  // Tells the host, once per event, that the page now listens to it, so an
+  // event raised before the page was ready is delivered instead of lost.
+  const announced = new Set();
+  const announce = (event) => {
+    if (announced.has(event)) return;
+    announced.add(event);
+    const host = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velloranListen;
+    if (host) host.postMessage(String(event));
+  };
   const events = {
     listen(event, handler) {
       let handlers = listeners.get(event);
@@ -11,6 +20,7 @@
       // subscriptions, each ended by its own unlisten.
       const subscription = (payload) => handler(payload);
       handlers.add(subscription);
+      announce(event);
       return () => {
         handlers.delete(subscription);
       };

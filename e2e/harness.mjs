@@ -1,0 +1,129 @@
+// Starts the real program under WebKitWebDriver and hands the tests a driver.
+// The program is launched through a small wrapper that records its exit
+// status, so a test can tell how the process ended after its window closed.
+
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { createRequire } from 'node:module';
+
+const require = createRequire(resolve(import.meta.dirname, '../ui/package.json'));
+const { Builder, Capabilities } = require('selenium-webdriver');
+
+export const binary = resolve(process.env.VELLORAN_BINARY ?? 'build/host/velloran-pro');
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+async function waitForDriver(port, deadline) {
+  while (Date.now() < deadline) {
+    try {
+      const answer = await fetch(`http://127.0.0.1:${port}/status`);
+      if (answer.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+/**
+ * Launches the program with `args` in a fresh home and data folder.
+ * Returns { driver, dir, exitStatus(), quit() }.
+ */
+export async function launch(args = []) {
+  const dir = mkdtempSync(join(tmpdir(), 'velloran-e2e-'));
+  for (const sub of ['home', 'data', 'config', 'cache']) mkdirSync(join(dir, sub));
+  const statusFile = join(dir, 'exit-status');
+  const wrapper = join(dir, 'velloran-pro');
+  writeFileSync(
+    wrapper,
+    `#!/bin/sh\n"${binary}" "$@"\necho $? > "${statusFile}"\n`,
+  );
+  chmodSync(wrapper, 0o755);
+
+  // A stand-in for the user's browser: the URL opener's addresses land in a file.
+  const openedUrls = join(dir, 'opened-urls');
+  const fakeBrowser = join(dir, 'fake-browser.sh');
+  writeFileSync(fakeBrowser, `#!/bin/sh\necho "$1" >> "${openedUrls}"\n`);
+  chmodSync(fakeBrowser, 0o755);
+  mkdirSync(join(dir, 'data', 'applications'));
+  writeFileSync(
+    join(dir, 'data', 'applications', 'velloran-e2e-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=E2E Browser\nExec=${fakeBrowser} %u\n` +
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n',
+  );
+  writeFileSync(
+    join(dir, 'config', 'mimeapps.list'),
+    '[Default Applications]\n' +
+      ['http', 'https', 'mailto'].map((s) => `x-scheme-handler/${s}=velloran-e2e-browser.desktop\n`).join(''),
+  );
+
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    HOME: join(dir, 'home'),
+    XDG_DATA_HOME: join(dir, 'data'),
+    XDG_CONFIG_HOME: join(dir, 'config'),
+    XDG_CACHE_HOME: join(dir, 'cache'),
+    VELLORAN_AUTOMATION: '1',
+  };
+  const webdriver = spawn('WebKitWebDriver', [`--port=${port}`], { env, cwd: dir, stdio: 'ignore' });
+  await waitForDriver(port, Date.now() + 10_000);
+
+  const capabilities = new Capabilities();
+  capabilities.set('browserName', 'velloran-pro');
+  capabilities.set('webkitgtk:browserOptions', { binary: wrapper, args });
+  const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+
+  return {
+    driver,
+    dir,
+    /** Addresses handed to the system's default handler so far. */
+    openedUrls() {
+      return existsSync(openedUrls) ? readFileSync(openedUrls, 'utf8').split('\n').filter(Boolean) : [];
+    },
+    /** The program's exit status once it has ended, else undefined. */
+    exitStatus() {
+      return existsSync(statusFile) ? Number(readFileSync(statusFile, 'utf8').trim()) : undefined;
+    },
+    async waitForExit(timeoutMs = 10_000) {
+      const deadline = Date.now() + timeoutMs;
+      while (Date.now() < deadline) {
+        const status = this.exitStatus();
+        if (status !== undefined) return status;
+        await sleep(100);
+      }
+      return undefined;
+    },
+    async quit() {
+      await driver.quit().catch(() => {});
+      webdriver.kill();
+    },
+  };
+}
+
+/** Polls `probe` until it returns a truthy value or the time is up. */
+export async function eventually(probe, timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    last = await probe();
+    if (last) return last;
+    await sleep(100);
+  }
+  return last;
+}
