@@ -242,6 +242,19 @@ TEST_F(VaultTest, OnlyTheFirstTwoThousandFilesAreSearched)
     EXPECT_EQ(hits[0]["path"], walked[1999].path);
 }
 
+TEST_F(VaultTest, FolderNamedInAnotherEncodingIsWalkedAndShownWithReplacement)
+{
+    add("caf\xE9/note.md", "needle\n");
+    std::string shown = vault_path() + "/caf\uFFFD/note.md";
+    auto listed = call("list_vault_files", {{"root", vault_path()}}).value();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["path"], shown);
+    auto hits = search("needle");
+    ASSERT_EQ(hits.size(), 1u) << "the file is read by its real name";
+    EXPECT_EQ(hits[0]["path"], shown);
+    EXPECT_NO_THROW((void)hits.dump());
+}
+
 TEST_F(VaultTest, UnreadableOrNonUtf8FilesAreSkipped)
 {
     add("bad.md", "needle caf\xE9\n");

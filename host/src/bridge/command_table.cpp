@@ -5,6 +5,7 @@
 #include "commands/first_run.hpp"
 #include "commands/recent_files.hpp"
 #include "commands/settings_store.hpp"
+#include "commands/unicode.hpp"
 #include "commands/vault.hpp"
 
 #include <algorithm>
@@ -42,12 +43,14 @@ result<json> done(commands::result<> outcome)
 
 json to_json(const commands::VaultEntry& entry)
 {
-    return json{{"path", entry.path}, {"name", entry.name}, {"isDir", false}, {"size", entry.size}};
+    // JSON text must be UTF-8; a path that is not shows U+FFFD in its place.
+    return json{{"path", commands::to_valid_utf8(entry.path)}, {"name", entry.name}, {"isDir", false},
+        {"size", entry.size}};
 }
 
 json to_json(const commands::SearchHit& hit)
 {
-    return json{{"path", hit.path}, {"line", hit.line}, {"text", hit.text}};
+    return json{{"path", commands::to_valid_utf8(hit.path)}, {"line", hit.line}, {"text", hit.text}};
 }
 
 template <typename T>

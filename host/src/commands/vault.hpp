@@ -13,7 +13,7 @@ namespace velloran::commands {
 
 /// One listed Markdown file.
 struct VaultEntry {
-    std::string path; ///< folder joined with name by "/"; ill-formed UTF-8 replaced
+    std::string path; ///< folder joined with name by "/", bytes as on disk (may not be UTF-8)
     std::string name; ///< as stored; empty when the name is not UTF-8
     std::uint64_t size = 0; ///< links followed; 0 when unknown
 };

@@ -92,7 +92,7 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t l
         if (known)
             have_info = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0;
         found.push_back(VaultEntry{
-            .path = to_valid_utf8(join_path(folder, raw_name)),
+            .path = join_path(folder, raw_name),
             .name = std::string(name),
             .size = have_info ? static_cast<std::uint64_t>(info.st_size) : 0,
         });
