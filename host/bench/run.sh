@@ -58,3 +58,6 @@ printf '%-34s %10s %10s %7s\n' "  (with JSON reply) vs find" "$list_json_ms" "$f
 printf '%-34s %10s %10s %7s\n' "search_vault, no match vs rg" "$absent_ms" "$rg_absent_ms" "$(ratio "$absent_ms" "$rg_absent_ms")"
 printf '%-34s %10s %10s %7s\n' "search_vault, common word vs rg" "$common_ms" "$rg_common_ms" "$(ratio "$common_ms" "$rg_common_ms")"
 echo "goal: every ratio at most 1.50"
+
+# Start-up against a bare WebKitGTK window, and memory with the page loaded.
+bash "$(dirname "${BASH_SOURCE[0]}")/startup.sh" "$BUILD" "$RUNS"

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Start-up benchmark: time from process start to the page's first script
+# having run, for the product and for a bare WebKitGTK window on an empty page
+# served the same way (the floor), plus the memory of the product's processes
+# with the page loaded.
+#
+#   bash host/bench/startup.sh BUILD_DIR [RUNS]
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:-build}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+runs="${2:-7}"
+product="$build/host/velloran-pro"
+floor="$build/host/bench/startup_floor"
+for bin in "$product" "$floor"; do
+  [[ -x "$bin" ]] || { echo "startup: $bin is missing; build first" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null || { echo "startup: Xvfb is not installed" >&2; exit 1; }
+
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# One X server for every run, so that its start-up is not measured.
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$work/display")"
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+export VELLORAN_BENCH=1
+
+# Every process below `pid` (WebKit's web and network processes run as
+# descendants, possibly through its sandbox launcher), `pid` included.
+tree_pids() {
+  ps -e -o pid=,ppid= | awk -v root="$1" '
+    { parent[$1] = $2; pids[NR] = $1 }
+    END {
+      for (i in pids) {
+        p = pids[i]
+        for (q = p; q != "" && q != 0 && q != 1; q = parent[q]) if (q == root) { print p; break }
+      }
+    }'
+}
+
+kill_tree() {
+  local pids
+  pids="$(tree_pids "$1")"
+  kill $pids 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# Runs `bin` once; prints milliseconds from launch to the first-script line.
+# With `measure_memory`, also leaves "rss_kib pss_kib" in $work/memory.
+one_run() {
+  local bin="$1" measure_memory="${2:-}" out="$work/out" start stamp pid
+  : > "$out"
+  start=$(date +%s%N)
+  "$bin" > "$out" 2>/dev/null &
+  pid=$!
+  for _ in $(seq 600); do
+    grep -q '^first-script ' "$out" && break
+    sleep 0.05
+  done
+  stamp=$(awk '/^first-script / { print $2; exit }' "$out")
+  if [[ -z "$stamp" ]]; then
+    kill_tree "$pid"
+    echo "startup: $bin never reported its first script" >&2
+    return 1
+  fi
+  if [[ -n "$measure_memory" ]]; then
+    sleep 3 # let the page settle: fonts, deferred chunks, first paint
+    local rss=0 pss=0 p
+    for p in $(tree_pids "$pid"); do
+      rss=$((rss + $(awk '/^VmRSS:/ { print $2 }' "/proc/$p/status" 2>/dev/null || echo 0)))
+      pss=$((pss + $(awk '/^Pss:/ { print $2 }' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
+    done
+    echo "$rss $pss $(tree_pids "$pid" | wc -l)" > "$work/memory"
+  fi
+  kill_tree "$pid"
+  echo $(( (stamp - start) / 1000000 ))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# One warm-up of each fills the caches of the file system and the engine.
+one_run "$floor" >/dev/null
+one_run "$product" >/dev/null
+
+product_ms=() floor_ms=()
+for i in $(seq "$runs"); do
+  # Alternating, so that changing load on the machine hits both alike.
+  floor_ms+=("$(one_run "$floor")")
+  product_ms+=("$(one_run "$product")")
+done
+one_run "$product" memory >/dev/null
+read -r rss pss processes < "$work/memory"
+
+product_median=$(printf '%s\n' "${product_ms[@]}" | median)
+floor_median=$(printf '%s\n' "${floor_ms[@]}" | median)
+echo "start-up to first page script, median of $runs runs (ms)"
+echo "  floor (bare WebKitGTK window, empty page): $floor_median   [${floor_ms[*]}]"
+echo "  velloran-pro:                              $product_median   [${product_ms[*]}]"
+awk -v p="$product_median" -v f="$floor_median" \
+  'BEGIN { printf "  ratio product / floor: %.2f (goal: at most 1.15)\n", (f > 0 ? p / f : 0) }'
+echo "memory of velloran-pro with the page loaded ($processes processes)"
+echo "  RSS sum: $((rss / 1024)) MiB   PSS sum: $((pss / 1024)) MiB"
