@@ -115,14 +115,22 @@ describe('tab bar', () => {
     await page.click('.toolbar button[aria-label="Open"]');
     await page.waitForSelector('.tab-bar');
     await page.click('.tab-new');
+    await page.click('.tab-new');
     const names = () => page.locator('.tab .tab-name').allTextContents();
-    await poll(names).toEqual(['untitled.md', 'plan.md', 'untitled.md']);
-    expect(await page.locator('.tab').nth(2).getAttribute('class')).toBe('tab active');
+    await poll(names).toEqual(['untitled.md', 'plan.md', 'untitled.md', 'untitled.md']);
+    expect(await page.locator('.tab').nth(3).getAttribute('class')).toBe('tab active');
 
-    await page.click('.tab:nth-child(2) .tab-close');
-    await poll(names).toEqual(['untitled.md', 'untitled.md']);
+    // Active in the middle and closing another middle tab: a close that also
+    // switched to the closed tab would leave neither neighbour nor the first
+    // or last tab where the active one was.
+    await page.click('.tab:nth-child(2)');
+    await poll(() => page.locator('.tab.active .tab-name').textContent()).toBe('plan.md');
+    await page.click('.tab:nth-child(3) .tab-close');
+    await poll(names).toEqual(['untitled.md', 'plan.md', 'untitled.md']);
     expect(await page.locator('.tab').nth(1).getAttribute('class')).toBe('tab active');
 
+    await page.click('.tab:nth-child(3)', { button: 'middle' });
+    await poll(names).toEqual(['untitled.md', 'plan.md']);
     await page.click('.tab:nth-child(1)', { button: 'middle' });
     await page.waitForSelector('.tab-bar', { state: 'detached' });
     await app.close();
