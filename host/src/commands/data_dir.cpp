@@ -44,6 +44,11 @@ result<std::string> resolve_data_dir(const Environment& env)
     return failure(std::string(unknown_path_text));
 }
 
+std::string user_data_dir_error(std::string error)
+{
+    return error == unknown_path_text ? std::string(user_data_dir_prefix) + error : error;
+}
+
 result<std::string> ensure_data_dir(const Environment& env)
 {
     std::string path = VELLORAN_TRY(resolve_data_dir(env));

@@ -19,6 +19,11 @@ inline constexpr std::string_view user_data_dir_prefix = "Could not get user dat
 /// unknown_path_text when HOME cannot be found either. Any thread.
 result<std::string> resolve_data_dir(const Environment& env);
 
+/// `error` of resolve_data_dir or ensure_data_dir as the recent-list and
+/// settings commands report it: the resolver's own text gets
+/// user_data_dir_prefix, an OS error text stays as it is.
+std::string user_data_dir_error(std::string error);
+
 /// Like resolve_data_dir, then creates the directory and missing parents
 /// (mode 0700) when nothing is there. Fails with unknown_path_text or the OS
 /// error text. Any thread.

@@ -45,7 +45,7 @@ result<std::vector<std::string>> get_recent_files(const Environment& env)
 {
     auto dir = resolve_data_dir(env);
     if (!dir)
-        return failure(std::string(user_data_dir_prefix) + dir.error());
+        return failure(user_data_dir_error(dir.error()));
     auto list = VELLORAN_TRY(detail::load_stored_list(join_path(*dir, recent_files_name)));
     std::erase_if(list, [](const std::string& path) { return !path_exists(path); });
     return list;
@@ -55,8 +55,7 @@ result<> clear_recent_files(const Environment& env)
 {
     auto dir = ensure_data_dir(env);
     if (!dir)
-        return failure(dir.error() == unknown_path_text ? std::string(user_data_dir_prefix) + dir.error()
-                                                        : dir.error());
+        return failure(user_data_dir_error(dir.error()));
     auto lock = VELLORAN_TRY(DataFileLock::acquire(*dir));
     return write_file_atomically(join_path(*dir, recent_files_name), "[]");
 }

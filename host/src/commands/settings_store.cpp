@@ -45,7 +45,7 @@ result<nlohmann::json> get_settings(const Environment& env)
 {
     auto dir = resolve_data_dir(env);
     if (!dir)
-        return failure(std::string(user_data_dir_prefix) + dir.error());
+        return failure(user_data_dir_error(dir.error()));
     std::string file = join_path(*dir, settings_name);
     if (!path_exists(file))
         return nlohmann::json::object();
@@ -62,8 +62,7 @@ result<> set_settings(const Environment& env, const nlohmann::json& value, std::
 {
     auto dir = ensure_data_dir(env);
     if (!dir)
-        return failure(dir.error() == unknown_path_text ? std::string(user_data_dir_prefix) + dir.error()
-                                                        : dir.error());
+        return failure(user_data_dir_error(dir.error()));
     std::string bytes = settings_layout(value);
     auto lock = VELLORAN_TRY(DataFileLock::acquire(*dir));
     // A record that arrived earlier than the one on disk would undo a newer
