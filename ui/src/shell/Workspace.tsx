@@ -70,6 +70,7 @@ export function Workspace() {
     closeActive: docs.closeActive,
     edit: docs.edit,
     setViewMode: (mode: ViewMode) => setViewMode(mode),
+    changeSettings,
     toggleTheme: () =>
       changeSettings({ ...settings, themeName: isDark ? lightThemeOnToggle : darkThemeOnToggle }),
     toggleWysiwyg: () => changeSettings({ ...settings, wysiwyg: !settings.wysiwyg }),
@@ -170,7 +171,8 @@ export function Workspace() {
     vault: act.toggleVault,
   });
 
-  // Panels of later issues keep their flags and toggles here but draw nothing yet.
+  // The settings, find, welcome and recent-files panes keep their flags and
+  // callbacks here (`act`) but draw nothing until they are built.
   void [settingsOpen, findOpen, welcomeOpen, docs.recentSignal];
 
   // Focus mode is for writing, so it shows the editor even when the view mode has none.

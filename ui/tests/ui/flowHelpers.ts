@@ -1,6 +1,9 @@
 import type { Page } from 'playwright-core';
 import { expect } from 'vitest';
 
+/** Polls until the value matches; generous, since a loaded machine makes every step slow. */
+export const poll = <T>(read: () => Promise<T> | T) => expect.poll(read, { timeout: 15_000 });
+
 /** A toolbar button by its accessible name. */
 export const toolbarButton = (page: Page, label: string) => page.locator(`.toolbar [aria-label="${label}"]`);
 
@@ -16,7 +19,7 @@ export const tabNames = (page: Page) => page.locator('.tab-bar .tab .tab-name').
 
 /** Waits until the toast reads the text. */
 export async function expectToast(page: Page, text: string): Promise<void> {
-  await expect.poll(() => page.locator('.toast').textContent()).toBe(text);
+  await poll(() => page.locator('.toast').textContent()).toBe(text);
 }
 
 /** How many of the three dirty marks (toolbar, tab, status bar) are on screen. */

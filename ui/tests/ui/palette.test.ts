@@ -2,7 +2,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openApp, type App } from './harness/browser';
 import type { FakeHostSetup } from './harness/fakeHost';
-import { expectToast, toolbarButton, typeAtEnd } from './flowHelpers';
+import { expectToast, poll, toolbarButton, typeAtEnd } from './flowHelpers';
 
 let browser: Browser;
 let app: App | undefined;
@@ -29,7 +29,7 @@ const paletteCount = (page: Page) => page.locator('.cmd-palette').count();
 async function openPalette(page: Page) {
   await page.keyboard.press('Control+p');
   await page.waitForSelector('.cmd-input');
-  await expect.poll(() => page.evaluate(() => document.activeElement?.className)).toBe('cmd-input');
+  await poll(() => page.evaluate(() => document.activeElement?.className)).toBe('cmd-input');
 }
 
 describe('command palette', { timeout: 90_000 }, () => {
@@ -49,7 +49,7 @@ describe('command palette', { timeout: 90_000 }, () => {
     await page.keyboard.press('ArrowDown');
     expect(await selectedRow(page)).toBe('View: Preview only');
     await page.keyboard.press('Enter');
-    await expect.poll(() => paletteCount(page)).toBe(0);
+    await poll(() => paletteCount(page)).toBe(0);
     await page.waitForSelector('.panes.pane-preview');
   });
 
@@ -59,7 +59,7 @@ describe('command palette', { timeout: 90_000 }, () => {
     await page.keyboard.type('shw otl');
     expect(await rows(page)).toEqual(['View: Show outline']);
     await page.keyboard.press('Enter');
-    await expect.poll(() => toolbarButton(page, 'Outline').getAttribute('class')).toContain('active');
+    await poll(() => toolbarButton(page, 'Outline').getAttribute('class')).toContain('active');
     await openPalette(page);
     expect(await page.locator('.cmd-input').inputValue()).toBe('');
     await page.keyboard.type('outline');
@@ -73,7 +73,7 @@ describe('command palette', { timeout: 90_000 }, () => {
     expect(await page.locator('.cmd-empty').textContent()).toBe('No matching commands.');
     expect(await page.locator('.cmd-list').count()).toBe(0);
     await page.keyboard.press('Enter');
-    await expect.poll(() => paletteCount(page)).toBe(0);
+    await poll(() => paletteCount(page)).toBe(0);
     expect(await page.locator('.toast').count()).toBe(0);
   });
 
@@ -90,14 +90,14 @@ describe('command palette', { timeout: 90_000 }, () => {
     await page.locator('.cmd-input-wrap').click();
     expect(await paletteCount(page)).toBe(1);
     await page.mouse.click(10, 890);
-    await expect.poll(() => paletteCount(page)).toBe(0);
+    await poll(() => paletteCount(page)).toBe(0);
 
     await openPalette(page);
     await page.keyboard.press('Escape');
-    await expect.poll(() => paletteCount(page)).toBe(0);
+    await poll(() => paletteCount(page)).toBe(0);
     await openPalette(page);
     await page.keyboard.press('Control+p');
-    await expect.poll(() => paletteCount(page)).toBe(0);
+    await poll(() => paletteCount(page)).toBe(0);
   });
 
   it('keeps the selected row in view while stepping down the list', async () => {
@@ -106,7 +106,7 @@ describe('command palette', { timeout: 90_000 }, () => {
     await openPalette(page);
     for (let i = 0; i < 25; i++) await page.keyboard.press('ArrowDown');
     expect(await selectedRow(page)).toBe('Help: Set as default .md opener');
-    await expect.poll(() =>
+    await poll(() =>
       page.evaluate(() => {
         const row = document.querySelector('.cmd-item.active')!.getBoundingClientRect();
         const list = document.querySelector('.cmd-list')!.getBoundingClientRect();
@@ -133,7 +133,7 @@ describe('command palette', { timeout: 90_000 }, () => {
     await openPalette(page);
     await page.keyboard.type('close tab');
     await page.keyboard.press('Enter');
-    await expect.poll(() => questions).toEqual(['"Untitled" has unsaved changes. Close anyway?']);
+    await poll(() => questions).toEqual(['"Untitled" has unsaved changes. Close anyway?']);
     expect(await page.evaluate(() => document.body.dataset.paletteAtConfirm)).toBe('false');
   });
 
@@ -146,8 +146,7 @@ describe('command palette', { timeout: 90_000 }, () => {
     await openPalette(page);
     await page.keyboard.type(label);
     await page.keyboard.press('Enter');
-    await expect
-      .poll(async () => (await app!.host()).shellCalls.filter((c) => c.op === 'open_url').map((c) => c.args.url))
+    await poll(async () => (await app!.host()).shellCalls.filter((c) => c.op === 'open_url').map((c) => c.args.url))
       .toEqual([url]);
   });
 

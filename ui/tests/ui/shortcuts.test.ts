@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openApp, type App } from './harness/browser';
 import type { FakeHostState } from './harness/fakeHost';
-import { fileName, toolbarButton, watchDefaultPrevented } from './flowHelpers';
+import { fileName, poll, toolbarButton, watchDefaultPrevented } from './flowHelpers';
 
 let browser: Browser;
 let app: App;
@@ -60,42 +60,42 @@ const table: Row[] = [
     effect: async (p) => void (await p.waitForSelector('.app:not(.focus-active) .toolbar')),
   },
   { keys: 'Shift+X', prevented: false, effect: nothingChanged },
-  { keys: 'Control+t', prevented: true, effect: async (p) => expect.poll(() => tabCount(p)).toBe(2) },
+  { keys: 'Control+t', prevented: true, effect: async (p) => poll(() => tabCount(p)).toBe(2) },
   {
     keys: 'Control+Shift+W',
     before: twoTabs,
     prevented: true,
-    effect: async (p) => expect.poll(() => p.locator('.tab-bar').count()).toBe(0),
+    effect: async (p) => poll(() => p.locator('.tab-bar').count()).toBe(0),
   },
-  { keys: 'Control+Tab', before: twoTabs, prevented: true, effect: async (p) => expect.poll(() => activeTabIndex(p)).toBe(1) },
+  { keys: 'Control+Tab', before: twoTabs, prevented: true, effect: async (p) => poll(() => activeTabIndex(p)).toBe(1) },
   {
     keys: 'Control+Shift+Tab',
     before: twoTabs,
     prevented: true,
-    effect: async (p) => expect.poll(() => activeTabIndex(p)).toBe(1),
+    effect: async (p) => poll(() => activeTabIndex(p)).toBe(1),
   },
-  { keys: 'Control+Shift+N', prevented: true, effect: async (p) => expect.poll(() => tabCount(p)).toBe(2) },
-  { keys: 'Control+o', prevented: true, effect: async (p) => expect.poll(() => fileName(p)).toBe('a.md') },
+  { keys: 'Control+Shift+N', prevented: true, effect: async (p) => poll(() => tabCount(p)).toBe(2) },
+  { keys: 'Control+o', prevented: true, effect: async (p) => poll(() => fileName(p)).toBe('a.md') },
   {
     keys: 'Control+s',
     before: async (p) => {
       await p.keyboard.press('Control+o');
-      await expect.poll(() => fileName(p)).toBe('a.md');
+      await poll(() => fileName(p)).toBe('a.md');
     },
     prevented: true,
     effect: async (_p, host) =>
-      expect.poll(async () => (await host()).calls.some((c) => c.command === 'save_file_path')).toBe(true),
+      poll(async () => (await host()).calls.some((c) => c.command === 'save_file_path')).toBe(true),
   },
   {
     keys: 'Control+Shift+S',
     prevented: true,
-    effect: async (_p, host) => expect.poll(() => shellOps(host)).toEqual(['save_dialog']),
+    effect: async (_p, host) => poll(() => shellOps(host)).toEqual(['save_dialog']),
   },
   { keys: 'Control+\\', prevented: true, effect: async (p) => void (await p.waitForSelector('.panes.pane-editor')) },
-  { keys: 'Control+b', prevented: true, effect: async (p) => expect.poll(() => isActive(p, 'Sidebar')).toBe(true) },
-  { keys: 'Control+j', prevented: true, effect: async (p) => expect.poll(() => isActive(p, 'AI tools')).toBe(true) },
-  { keys: 'Control+Shift+K', prevented: true, effect: async (p) => expect.poll(() => isActive(p, 'Outline')).toBe(true) },
-  { keys: 'Meta+e', prevented: true, effect: async (p) => expect.poll(() => isActive(p, 'Vault')).toBe(true) },
+  { keys: 'Control+b', prevented: true, effect: async (p) => poll(() => isActive(p, 'Sidebar')).toBe(true) },
+  { keys: 'Control+j', prevented: true, effect: async (p) => poll(() => isActive(p, 'AI tools')).toBe(true) },
+  { keys: 'Control+Shift+K', prevented: true, effect: async (p) => poll(() => isActive(p, 'Outline')).toBe(true) },
+  { keys: 'Meta+e', prevented: true, effect: async (p) => poll(() => isActive(p, 'Vault')).toBe(true) },
   { keys: 'Control+Shift+P', prevented: false, effect: nothingChanged },
   { keys: 'Control+Shift+T', prevented: false, effect: nothingChanged },
   { keys: 'Control+z', prevented: false, effect: nothingChanged },

@@ -2,7 +2,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser, openApp, type App } from './harness/browser';
 import type { FakeHostSetup } from './harness/fakeHost';
-import { dirtyMarks, expectToast, fileName, tabNames, toolbarButton, typeAtEnd } from './flowHelpers';
+import { dirtyMarks, expectToast, fileName, poll, tabNames, toolbarButton, typeAtEnd } from './flowHelpers';
 
 let browser: Browser;
 let app: App | undefined;
@@ -25,7 +25,7 @@ async function start(setup: FakeHostSetup = {}) {
 describe('startup', { timeout: 90_000 }, () => {
   it('shows the welcome document alone, without a tab bar', async () => {
     const { page } = await start();
-    await expect.poll(() => page.locator('.cm-content').textContent()).toContain('Welcome to Velloran Pro');
+    await poll(() => page.locator('.cm-content').textContent()).toContain('Welcome to Velloran Pro');
     expect(await fileName(page)).toBe('untitled.md');
     expect(await page.locator('.tab-bar').count()).toBe(0);
     expect(await page.locator('.app > .workspace > .panes.pane-split > .editor-container').count()).toBe(1);
@@ -38,7 +38,7 @@ describe('startup', { timeout: 90_000 }, () => {
     });
     await page.waitForSelector('.panes.pane-editor');
     expect(await page.evaluate(() => [document.body.className, document.body.dataset.theme])).toEqual(['theme-light', 'sepia']);
-    await expect.poll(() => toolbarButton(page, 'Outline').getAttribute('class')).toContain('active');
+    await poll(() => toolbarButton(page, 'Outline').getAttribute('class')).toContain('active');
     expect(await toolbarButton(page, 'AI tools').getAttribute('class')).not.toContain('active');
     expect((await host()).calls.map((c) => c.command)).toContain('first_run_check');
   });
@@ -50,16 +50,16 @@ describe('documents', { timeout: 90_000 }, () => {
   it('opens a file from the dialog into a new active tab, and re-opening switches back to it', async () => {
     const { page } = await start({ files, openDialog: ['/docs/a.md', '/docs/b.md', '/docs/a.md'] });
     await toolbarButton(page, 'Open').click();
-    await expect.poll(() => fileName(page)).toBe('a.md');
+    await poll(() => fileName(page)).toBe('a.md');
     await typeAtEnd(page, 'edited');
     await page.keyboard.press('Control+o');
-    await expect.poll(() => fileName(page)).toBe('b.md');
+    await poll(() => fileName(page)).toBe('b.md');
     await page.keyboard.press('Control+o');
-    await expect.poll(() => fileName(page)).toBe('a.md');
+    await poll(() => fileName(page)).toBe('a.md');
     expect(await tabNames(page)).toEqual(['untitled.md', 'a.md', 'b.md']);
     // The unsaved edit survived: the disk text was not read back over it.
     expect(await dirtyMarks(page)).toBe(3);
-    await expect.poll(() => page.locator('.cm-content').textContent()).toContain('edited');
+    await poll(() => page.locator('.cm-content').textContent()).toContain('edited');
   });
 
   it('shows a failed open in the toast and opens no tab', async () => {
@@ -72,7 +72,7 @@ describe('documents', { timeout: 90_000 }, () => {
   it('marks an edited document dirty in three places and clean again after saving', async () => {
     const { page, host } = await start({ files, openDialog: ['/docs/a.md'] });
     await page.keyboard.press('Control+o');
-    await expect.poll(() => fileName(page)).toBe('a.md');
+    await poll(() => fileName(page)).toBe('a.md');
     expect(await dirtyMarks(page)).toBe(0);
     await typeAtEnd(page, 'more');
     expect(await dirtyMarks(page)).toBe(3);
@@ -89,7 +89,7 @@ describe('documents', { timeout: 90_000 }, () => {
     // Twice, in case a slow machine split the typing into two undo steps.
     await page.keyboard.press('Control+z');
     await page.keyboard.press('Control+z');
-    await expect.poll(() => page.locator('.toolbar-file .dirty-indicator').count()).toBe(0);
+    await poll(() => page.locator('.toolbar-file .dirty-indicator').count()).toBe(0);
     expect(await page.locator('.statusbar .statusbar-dirty').count()).toBe(0);
   });
 
@@ -97,7 +97,7 @@ describe('documents', { timeout: 90_000 }, () => {
     // The write answers late, so the user can type and switch tabs while it runs.
     const { page, host } = await start({ files, openDialog: ['/docs/a.md'], delays: { save_file_path: 1500 } });
     await page.keyboard.press('Control+o');
-    await expect.poll(() => fileName(page)).toBe('a.md');
+    await poll(() => fileName(page)).toBe('a.md');
     await typeAtEnd(page, 'one');
     await page.keyboard.press('Control+s');
     await page.keyboard.type('two');
@@ -107,16 +107,16 @@ describe('documents', { timeout: 90_000 }, () => {
 
     await page.keyboard.press('Control+s');
     await page.keyboard.press('Control+Shift+Tab');
-    await expect.poll(() => fileName(page)).toBe('untitled.md');
-    await expect.poll(async () => (await host()).files['/docs/a.md']).toBe('# A\nonetwo');
-    await expect.poll(() => page.locator('.tab .tab-dot').count()).toBe(0);
+    await poll(() => fileName(page)).toBe('untitled.md');
+    await poll(async () => (await host()).files['/docs/a.md']).toBe('# A\nonetwo');
+    await poll(() => page.locator('.tab .tab-dot').count()).toBe(0);
     expect(await fileName(page)).toBe('untitled.md');
   });
 
   it('keeps the document dirty and says why when saving fails', async () => {
     const { page } = await start({ files, openDialog: ['/docs/a.md'], failures: { save_file_path: 'Permission denied (os error 13)' } });
     await page.keyboard.press('Control+o');
-    await expect.poll(() => fileName(page)).toBe('a.md');
+    await poll(() => fileName(page)).toBe('a.md');
     await typeAtEnd(page, 'x');
     await toolbarButton(page, 'Save').click();
     await expectToast(page, 'Save failed: Permission denied (os error 13)');
@@ -128,7 +128,7 @@ describe('documents', { timeout: 90_000 }, () => {
     await page.keyboard.press('Control+t');
     await typeAtEnd(page, 'fresh');
     await page.keyboard.press('Control+s');
-    await expect.poll(async () => (await host()).shellCalls.filter((c) => c.op === 'save_dialog').length).toBe(1);
+    await poll(async () => (await host()).shellCalls.filter((c) => c.op === 'save_dialog').length).toBe(1);
     const dialog = (await host()).shellCalls.find((c) => c.op === 'save_dialog');
     expect(dialog?.args.defaultPath).toBe('untitled.md');
     expect(await page.locator('.toast').count()).toBe(0);
@@ -145,7 +145,7 @@ describe('documents', { timeout: 90_000 }, () => {
     const { page, emit } = await start({ files });
     await page.waitForFunction(() => window.__fakeHost.listenerCount('file://open-external') === 1);
     await emit('file://open-external', '/docs/b.md');
-    await expect.poll(() => fileName(page)).toBe('b.md');
+    await poll(() => fileName(page)).toBe('b.md');
     await emit('file://open-external', '/docs/b.md');
     await emit('file://open-external', '/docs/nope.md');
     await expectToast(page, 'Could not open: No such file or directory (os error 2)');
@@ -170,11 +170,11 @@ describe('documents', { timeout: 90_000 }, () => {
       at.dispatchEvent(drop);
       if (!drop.defaultPrevented) throw new Error('the drop was left to the web view');
     }, target);
-    await expect.poll(() => tabNames(page)).toEqual(['untitled.md', 'untitled.md']);
-    await expect.poll(() => page.locator('.cm-content').textContent()).toBe('# Dropped \u00e9');
+    await poll(() => tabNames(page)).toEqual(['untitled.md', 'untitled.md']);
+    await poll(() => page.locator('.cm-content').textContent()).toBe('# Dropped \u00e9');
     expect(await dirtyMarks(page)).toBe(0);
     await page.locator('.tab').first().click();
-    await expect.poll(() => page.locator('.cm-content').textContent()).toBe(before);
+    await poll(() => page.locator('.cm-content').textContent()).toBe(before);
   });
 });
 
@@ -182,7 +182,7 @@ describe('closing tabs', { timeout: 90_000 }, () => {
   it('asks before closing a dirty tab and keeps it on Cancel', async () => {
     const { page } = await start({ files: { '/docs/a.md': 'a' }, openDialog: ['/docs/a.md'] });
     await page.keyboard.press('Control+o');
-    await expect.poll(() => fileName(page)).toBe('a.md');
+    await poll(() => fileName(page)).toBe('a.md');
     await typeAtEnd(page, '!');
     const questions: string[] = [];
     page.once('dialog', (d) => {
@@ -190,12 +190,12 @@ describe('closing tabs', { timeout: 90_000 }, () => {
       void d.dismiss();
     });
     await page.keyboard.press('Control+w');
-    await expect.poll(() => questions).toEqual(['"a.md" has unsaved changes. Close anyway?']);
+    await poll(() => questions).toEqual(['"a.md" has unsaved changes. Close anyway?']);
     expect(await tabNames(page)).toEqual(['untitled.md', 'a.md']);
 
     page.once('dialog', (d) => void d.accept());
     await page.locator('.tab.active .tab-close').click();
-    await expect.poll(() => page.locator('.tab-bar').count()).toBe(0);
+    await poll(() => page.locator('.tab-bar').count()).toBe(0);
     expect(await fileName(page)).toBe('untitled.md');
   });
 
@@ -206,10 +206,10 @@ describe('closing tabs', { timeout: 90_000 }, () => {
     await typeAtEnd(page, 'second');
     page.on('dialog', (d) => void d.accept());
     await page.keyboard.press('Control+w');
-    await expect.poll(() => page.locator('.tab').count()).toBe(3);
+    await poll(() => page.locator('.tab').count()).toBe(3);
     expect(await page.locator('.tab').nth(2).getAttribute('class')).toContain('active');
     for (let i = 0; i < 3; i++) await page.keyboard.press('Control+w');
-    await expect.poll(() => page.locator('.tab-bar').count()).toBe(0);
+    await poll(() => page.locator('.tab-bar').count()).toBe(0);
     expect(await page.locator('.cm-content').textContent()).toBe('');
     expect(await dirtyMarks(page)).toBe(0);
   });
@@ -231,7 +231,7 @@ describe('closing the window', { timeout: 90_000 }, () => {
       void d.dismiss();
     });
     await requestClose(a);
-    await expect.poll(() => answers(a)).toEqual([true]);
+    await poll(() => answers(a)).toEqual([true]);
     expect(asked).toBe(false);
   });
 
@@ -251,7 +251,7 @@ describe('closing the window', { timeout: 90_000 }, () => {
       void (ok ? d.accept() : d.dismiss());
     });
     await requestClose(a);
-    await expect.poll(() => answers(a)).toEqual([ok]);
+    await poll(() => answers(a)).toEqual([ok]);
     expect(questions).toEqual([
       dirty === 1 ? '1 document has unsaved changes. Close anyway?' : '2 documents have unsaved changes. Close anyway?',
     ]);
@@ -266,7 +266,7 @@ describe('look and modes', { timeout: 90_000 }, () => {
     await toolbarButton(page, 'Toggle theme').click();
     await page.waitForFunction(() => document.body.className === 'theme-light');
     expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).not.toBe(before);
-    await expect.poll(async () => ((await host()).settings as { themeName?: string })?.themeName).toBe('github-light');
+    await poll(async () => ((await host()).settings as { themeName?: string })?.themeName).toBe('github-light');
     await toolbarButton(page, 'Toggle theme').click();
     await page.waitForFunction(() => document.body.dataset.theme === 'tokyo-night');
   });
