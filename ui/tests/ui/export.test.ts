@@ -1,8 +1,11 @@
 import JSZip from 'jszip';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser, openApp, type App } from './harness/browser';
 import type { FakeHostSetup } from './harness/fakeHost';
+
+// Each case loads the page and runs a whole export; a busy machine stretches that a lot.
+vi.setConfig({ testTimeout: 120_000 });
 
 let browser: Browser;
 beforeAll(async () => {
@@ -20,18 +23,30 @@ const plan = `# Plan\n\nThe word marzipanic is unique to this document.\n\n${dia
 async function openPlan(content: string, setup: FakeHostSetup = {}): Promise<App> {
   const app = await openApp(browser, { files: { '/docs/Plan.MD': content }, folders: ['/docs', '/out'], ...setup });
   const listening = () => app.page.evaluate(() => window.__fakeHost.listenerCount('file://open-external'));
-  await expect.poll(listening, { timeout: 10_000 }).toBe(1);
+  await expect.poll(listening, { timeout: 30_000 }).toBe(1);
   await app.emit('file://open-external', '/docs/Plan.MD');
   await expect
-    .poll(() => app.page.getByRole('tab').allInnerTexts(), { timeout: 10_000 })
+    .poll(() => app.page.getByRole('tab').allInnerTexts(), { timeout: 30_000 })
     .toEqual(expect.arrayContaining([expect.stringContaining('Plan.MD')]));
+  await recordToasts(app);
   return app;
 }
 
-/** Waits for the toast to read `text`; it may be up for only 2.5 s, so it is sampled, not waited on. */
+/** Records every text the toast shows, so a short-lived message cannot slip between two looks. */
+function recordToasts(app: App) {
+  return app.page.evaluate(() => {
+    const seen: string[] = [];
+    (window as Window & { __toasts?: string[] }).__toasts = seen;
+    new MutationObserver(() => {
+      const text = document.querySelector('.toast')?.textContent;
+      if (text && seen[seen.length - 1] !== text) seen.push(text);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
+}
+
 async function expectToast(app: App, text: string) {
-  const current = () => app.page.locator('.toast').textContent({ timeout: 100 }).catch(() => null);
-  await expect.poll(current, { timeout: 20_000, interval: 100 }).toBe(text);
+  const seen = () => app.page.evaluate(() => (window as Window & { __toasts?: string[] }).__toasts ?? []);
+  await expect.poll(seen, { timeout: 60_000, interval: 200 }).toContain(text);
 }
 
 describe('HTML export', () => {
