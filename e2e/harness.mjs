@@ -11,7 +11,8 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { createRequire } from 'node:module';
 
 const require = createRequire(resolve(import.meta.dirname, '../ui/package.json'));
-const { Builder, Capabilities } = require('selenium-webdriver');
+export const selenium = require('selenium-webdriver');
+const { Builder, Capabilities } = selenium;
 
 export const binary = resolve(process.env.VELLORAN_BINARY ?? 'build/host/velloran-pro');
 

@@ -3,11 +3,11 @@
 
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, basename } from 'node:path';
-import { launch, eventually } from './harness.mjs';
+import { binary, launch, eventually, selenium } from './harness.mjs';
 
 const slow = { timeout: 60_000 };
 
@@ -120,9 +120,32 @@ describe('velloran-pro', () => {
     assert.equal(await driver.getCurrentUrl(), 'velloran://app/index.html');
   });
 
+  it('does not zoom the page with Ctrl and plus or minus', slow, async () => {
+    const { driver } = app;
+    const metrics = () => driver.executeScript('return [window.innerWidth, window.innerHeight, window.devicePixelRatio]');
+    const before = await metrics();
+    const { Key } = selenium;
+    const keys = driver.actions();
+    for (const key of ['+', '=', '-', '+']) keys.keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL);
+    await keys.perform();
+    await new Promise((done) => setTimeout(done, 500));
+    assert.deepEqual(await metrics(), before);
+  });
+
   it('ends with status 0 when the window is closed', slow, async () => {
     execFileSync(resolve(import.meta.dirname, 'close_window.py'), ['Velloran Pro']);
     // The page answers the close request, or the host closes after its wait.
     assert.equal(await app.waitForExit(20_000), 0);
+  });
+});
+
+describe('velloran-pro without a display', () => {
+  it('reports the failure and exits with status 101', () => {
+    const env = { ...process.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const run = spawnSync(binary, [], { env, encoding: 'utf8', timeout: 30_000 });
+    assert.equal(run.status, 101);
+    assert.match(run.stderr, /^error while running Velloran Pro: /m);
   });
 });

@@ -58,15 +58,21 @@ public:
     using Sender = std::move_only_function<void(Outcome)>;
 
     explicit Reply(Sender sender) : m_sender(std::move(sender)) {}
-    Reply(Reply&&) noexcept = default;
-    Reply& operator=(Reply&&) noexcept = default;
+    // A moved-from function object is only "valid but unspecified": clear it
+    // so the source can never answer too.
+    Reply(Reply&& other) noexcept : m_sender(std::move(other.m_sender)) { other.m_sender = nullptr; }
+    Reply& operator=(Reply&& other) noexcept
+    {
+        if (this != &other) {
+            drop();
+            m_sender = std::move(other.m_sender);
+            other.m_sender = nullptr;
+        }
+        return *this;
+    }
     Reply(const Reply&) = delete;
     Reply& operator=(const Reply&) = delete;
-    ~Reply()
-    {
-        if (m_sender)
-            send(std::unexpected(std::string("the host dropped the call")));
-    }
+    ~Reply() { drop(); }
 
     /// UI thread.
     void send(Outcome outcome)
@@ -79,6 +85,12 @@ public:
     }
 
 private:
+    void drop()
+    {
+        if (m_sender)
+            send(std::unexpected(std::string("the host dropped the call")));
+    }
+
     Sender m_sender;
 };
 

@@ -1,0 +1,159 @@
+// The scripts the host adds to every page load, run against a minimal window:
+// the link rules and the event hub, without starting the program.
+
+import { describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import vm from 'node:vm';
+
+const scriptDir = resolve(import.meta.dirname, '../host/src/platform/scripts');
+const source = (name) => readFileSync(resolve(scriptDir, name), 'utf8');
+
+function fakeWindow() {
+  const posted = { shell: [], velloranListen: [] };
+  const listeners = {};
+  const handler = (name) => ({
+    postMessage(message) {
+      posted[name].push(message);
+      return Promise.resolve();
+    },
+  });
+  const window = {
+    addEventListener: (type, listener) => (listeners[type] = listener),
+    webkit: { messageHandlers: { shell: handler('shell'), velloranListen: handler('velloranListen') } },
+  };
+  return { window, posted, listeners };
+}
+
+function run(script, window, extra = {}) {
+  vm.runInNewContext(script, { window, URL, setTimeout, ...extra });
+}
+
+function anchor({ href, target = '' }) {
+  return {
+    nodeName: 'A',
+    target,
+    hasAttribute: (name) => name === 'href' && href !== undefined,
+    href: href === undefined ? '' : new URL(href, 'velloran://app/index.html').href,
+  };
+}
+
+function click(listeners, link, modifiers = {}) {
+  let prevented = false;
+  const event = {
+    defaultPrevented: false,
+    button: 0,
+    metaKey: false,
+    altKey: false,
+    ctrlKey: false,
+    shiftKey: false,
+    ...modifiers,
+    composedPath: () => [{ nodeName: 'SPAN' }, ...(link ? [link] : []), { nodeName: 'BODY' }],
+    preventDefault: () => (prevented = true),
+  };
+  listeners.click(event);
+  return prevented;
+}
+
+describe('link opener', () => {
+  const cases = [
+    // [what, link, modifiers, opened]
+    ['https link with target _blank', { href: 'https://example.org/a', target: '_blank' }, {}, 'https://example.org/a'],
+    ['http link with Ctrl', { href: 'http://example.org/' }, { ctrlKey: true }, 'http://example.org/'],
+    ['mailto link with Shift', { href: 'mailto:a@example.org' }, { shiftKey: true }, 'mailto:a@example.org'],
+    ['tel link with target _blank', { href: 'tel:+1234', target: '_blank' }, {}, 'tel:+1234'],
+    ['plain click on a web link', { href: 'https://example.org/' }, {}, null],
+    ['file link with target _blank', { href: 'file:///etc/hostname', target: '_blank' }, {}, null],
+    ['in-page anchor with target _blank', { href: '#heading', target: '_blank' }, {}, null],
+    ['link without href', { target: '_blank' }, {}, null],
+    ['already handled click', { href: 'https://example.org/', target: '_blank' }, { defaultPrevented: true }, null],
+    ['middle button', { href: 'https://example.org/', target: '_blank' }, { button: 1 }, null],
+    ['Meta held', { href: 'https://example.org/', target: '_blank' }, { metaKey: true }, null],
+    ['Alt held', { href: 'https://example.org/', target: '_blank' }, { altKey: true }, null],
+  ];
+  for (const [what, link, modifiers, opened] of cases) {
+    it(what, () => {
+      const { window, posted, listeners } = fakeWindow();
+      run(source('link_opener.js'), window);
+      const prevented = click(listeners, anchor(link), modifiers);
+      if (opened === null) {
+        assert.equal(prevented, false);
+        assert.deepEqual(posted.shell, []);
+      } else {
+        assert.equal(prevented, true);
+        assert.deepEqual(posted.shell.map((m) => JSON.parse(m)), [{ op: 'open_url', args: { url: opened } }]);
+      }
+    });
+  }
+
+  it('ignores clicks outside links', () => {
+    const { window, posted, listeners } = fakeWindow();
+    run(source('link_opener.js'), window);
+    assert.equal(click(listeners, null, { ctrlKey: true }), false);
+    assert.deepEqual(posted.shell, []);
+  });
+});
+
+describe('event hub', () => {
+  function hub() {
+    const fake = fakeWindow();
+    const deferred = [];
+    run(source('events.js'), fake.window, { Object, Map, Set, setTimeout: (fn) => deferred.push(fn) });
+    return { events: fake.window.__velloranEvents, posted: fake.posted, window: fake.window, deferred };
+  }
+
+  it('delivers to every listener until each unlistens', () => {
+    const { events } = hub();
+    const seen = [];
+    const stopA = events.listen('file://open-external', (p) => seen.push(['a', p]));
+    events.listen('file://open-external', (p) => seen.push(['b', p]));
+    events.listen('other', (p) => seen.push(['other', p]));
+    events.dispatch('file://open-external', 'Plan.md');
+    stopA();
+    events.dispatch('file://open-external', 'Next.md');
+    assert.deepEqual(seen, [['a', 'Plan.md'], ['b', 'Plan.md'], ['b', 'Next.md']]);
+  });
+
+  it('treats the same handler listening twice as two subscriptions', () => {
+    const { events } = hub();
+    const seen = [];
+    const handler = (p) => seen.push(p);
+    const first = events.listen('e', handler);
+    events.listen('e', handler);
+    first();
+    events.dispatch('e', 1);
+    assert.deepEqual(seen, [1]);
+  });
+
+  it('keeps delivering when one listener throws', () => {
+    const { events, deferred } = hub();
+    const seen = [];
+    events.listen('e', () => {
+      throw new Error('listener failed');
+    });
+    events.listen('e', (p) => seen.push(p));
+    events.dispatch('e', 'x');
+    assert.deepEqual(seen, ['x']);
+    // The failure is still reported, later, instead of being swallowed.
+    assert.equal(deferred.length, 1);
+    assert.throws(deferred[0], /listener failed/);
+  });
+
+  it('tells the host once per event that the page listens', () => {
+    const { events, posted } = hub();
+    events.listen('file://open-external', () => {});
+    events.listen('file://open-external', () => {});
+    events.listen('window://close-requested', () => {});
+    assert.deepEqual(posted.velloranListen, ['file://open-external', 'window://close-requested']);
+  });
+
+  it('cannot be replaced by the page', () => {
+    const { events, window } = hub();
+    assert.throws(() => {
+      'use strict';
+      Object.defineProperty(window, '__velloranEvents', { value: {} });
+    });
+    assert.equal(window.__velloranEvents, events);
+  });
+});
