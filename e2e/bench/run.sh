@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The page's benchmarks in the real program: bash e2e/bench/run.sh BUILD_DIR
+# Typing latency, then preview latency and the export build time, each in its
+# own X server. Prints figures only; the load average goes with every table.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:-build}"
+case "$build" in
+  /*) ;;
+  *) build="$root/$build" ;;
+esac
+
+export VELLORAN_BINARY="$build/host/velloran-pro"
+if [[ ! -x "$VELLORAN_BINARY" ]]; then
+  echo "bench: $VELLORAN_BINARY is missing; build first (make build)" >&2
+  exit 1
+fi
+for tool in xvfb-run WebKitWebDriver node; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is not installed" >&2; exit 1; }
+done
+
+cd "$root"
+for script in typing preview; do
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+  xvfb-run -a -s "-screen 0 1600x1000x24" node "e2e/bench/$script.mjs"
+done

@@ -1,0 +1,161 @@
+// One benchmark run of the real program: opens a document given on the
+// command line, puts the caret where typing should happen, types one key at a
+// time through WebDriver and collects latencies measured inside the page.
+
+import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir, loadavg } from 'node:os';
+import { join, basename } from 'node:path';
+import { createRequire } from 'node:module';
+import { resolve } from 'node:path';
+import { launch, eventually } from '../harness.mjs';
+import { firstParagraph } from './docs.mjs';
+
+const require = createRequire(resolve(import.meta.dirname, '../../ui/package.json'));
+const { By, Key } = require('selenium-webdriver');
+
+/** 200 keys of lower-case words joined by hyphens: nothing the typographer or linkify rewrites, no trailing space a paragraph would drop. */
+export function typedText(count) {
+  const words = ['lorem', 'ipsum', 'dolor', 'amet', 'velit', 'magna', 'nulla', 'porta'];
+  let text = '';
+  for (let i = 0; text.length < count; i++) text += (i ? '-' : '') + words[i % words.length];
+  return text.slice(0, count);
+}
+
+function inPage(driver, body, ...args) {
+  return driver.executeAsyncScript(`const done = arguments[arguments.length - 1]; ${body}`, ...args);
+}
+
+// Installed in the page. Every keydown starts a sample; the editor's sample ends
+// just after the first frame painted once `.cm-content` changed, the preview's
+// just after the first frame painted once the target paragraph shows the key.
+// "After the frame" is a rAF callback followed by a message-channel hop.
+const probe = String.raw`
+  const [typed, where, startText] = arguments;
+  const article = () => document.querySelector('.preview-pane article');
+  const state = window.__bench = { paint: [], preview: [], keys: 0, editorDirty: false, waitingPaint: null, previewShown: 0, previewPending: [] };
+  const afterPaint = (start, into) => requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => into.push(performance.now() - start);
+    channel.port2.postMessage(0);
+  });
+  // The text of the paragraph being typed into, as the preview shows it.
+  const target = () => {
+    const root = article();
+    if (!root) return null;
+    if (where === 'top') {
+      for (const p of root.querySelectorAll('p')) return p.textContent;
+      return null;
+    }
+    let el = root.lastElementChild;
+    while (el && el.tagName !== 'P' && el.lastElementChild) el = el.lastElementChild;
+    return el && el.tagName === 'P' ? el.textContent : null;
+  };
+  const shownKeys = () => {
+    const text = target();
+    if (text === null || !text.startsWith(startText)) return 0;
+    const part = text.slice(startText.length);
+    return typed.startsWith(part) ? part.length : 0;
+  };
+  const checkPreview = () => {
+    const shown = shownKeys();
+    while (state.previewPending.length && state.previewPending[0].index < shown) {
+      afterPaint(state.previewPending.shift().start, state.preview);
+    }
+  };
+  new MutationObserver(() => {
+    if (state.waitingPaint === null) return;
+    const start = state.waitingPaint;
+    state.waitingPaint = null;
+    afterPaint(start, state.paint);
+  }).observe(document.querySelector('.cm-content'), { childList: true, subtree: true, characterData: true });
+  const shownArticle = article();
+  if (shownArticle) new MutationObserver(checkPreview).observe(shownArticle, { childList: true, subtree: true, characterData: true });
+  window.addEventListener('keydown', (event) => {
+    // event.timeStamp shares performance.now()'s time origin.
+    state.waitingPaint = event.timeStamp;
+    if (shownArticle) state.previewPending.push({ index: state.keys, start: event.timeStamp });
+    state.keys++;
+  }, true);
+  done(true);
+`;
+
+/**
+ * Opens `text` as a file in the program and types `count` keys at `where`
+ * ('top': the end of the first paragraph; 'end': a new paragraph at the end).
+ * With `waitPreview`, each key waits for the preview to show it (or 30 s).
+ * Returns { paint: number[], preview: number[], load: number[], page: driver }.
+ */
+export async function typeInto(text, { where, count = 200, waitPreview = false, label = 'bench', then } = {}) {
+  const folder = mkdtempSync(join(tmpdir(), 'velloran-bench-'));
+  const file = join(folder, `${label}.md`);
+  writeFileSync(file, text);
+  const app = await launch([file]);
+  const { driver } = app;
+  try {
+    const opened = await eventually(
+      () =>
+        driver.executeScript(
+          'return document.querySelector(".toolbar-file .file-name")?.textContent === arguments[0] && !!document.querySelector(".cm-content")',
+          basename(file),
+        ),
+      120_000,
+    );
+    if (!opened) throw new Error(`the program did not open ${file}`);
+    if (waitPreview) {
+      const rendered = await eventually(
+        () => driver.executeScript('return !!document.querySelector(".preview-pane article p")'),
+        180_000,
+      );
+      if (!rendered) throw new Error('the preview never showed the document');
+    }
+    // Caret: end of the first paragraph, or a fresh line at the end.
+    const content = await driver.findElement(By.css('.cm-content'));
+    await content.click();
+    if (where === 'top') {
+      const line = await driver.executeScript(
+        'return [...document.querySelectorAll(".cm-line")].find((l) => l.textContent === arguments[0])',
+        firstParagraph,
+      );
+      await line.click();
+      await driver.actions().sendKeys(Key.END).perform();
+    } else {
+      await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
+    }
+    // Let start-up work (first render, diagram pass, counts) settle.
+    await driver.sleep(2000);
+    const typed = typedText(count);
+    await inPage(driver, probe, typed, where, where === 'top' ? firstParagraph : '');
+    const load = [loadavg()[0]];
+    for (let i = 0; i < count; i++) {
+      await driver.actions().sendKeys(typed[i]).perform();
+      await inPage(
+        driver,
+        `const [i, preview] = arguments; const s = window.__bench; const t0 = performance.now();
+         (function poll() {
+           const ok = s.paint.length > i && (!preview || s.preview.length > i);
+           if (ok || performance.now() - t0 > 30000) done(ok); else setTimeout(poll, 1);
+         })();`,
+        i,
+        waitPreview,
+      );
+    }
+    // Keys typed while the preview was still busy are reported once it catches up.
+    if (!waitPreview) await driver.sleep(1000);
+    load.push(loadavg()[0]);
+    const samples = await driver.executeScript('return { paint: window.__bench.paint, preview: window.__bench.preview, keys: window.__bench.keys }');
+    const extra = then ? await then(driver) : undefined;
+    return { ...samples, load, extra };
+  } finally {
+    await app.quit();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+/** p50 and p95 (nearest rank) of `values`, in ms. */
+export function percentiles(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil(q * sorted.length) - 1))];
+  return { p50: at(0.5), p95: at(0.95), n: sorted.length };
+}
+
+export const ms = (n) => (n === undefined ? '-' : `${n.toFixed(1)} ms`);
