@@ -29,17 +29,14 @@ void finish_not_found(WebKitURISchemeRequest* request, std::string_view path)
     finish(request, body, "text/plain", 404, "Not Found");
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer table)
+// Files this large (the editor's big chunks, the diagram library) are
+// restored on the task pool: the UI thread stays free while the page loads
+// them, and several decode at once.
+constexpr std::uint64_t decode_on_pool_from = 256 * 1024;
+
+void finish_decoded(WebKitURISchemeRequest* request, const resources::Entry& entry,
+                    std::expected<std::string, std::string> bytes)
 {
-    const auto& page = *static_cast<const resources::Table*>(table);
-    const char* raw_path = webkit_uri_scheme_request_get_path(request);
-    const std::string_view path = raw_path ? raw_path : "/";
-    const auto* entry = resources::find(page, path);
-    if (!entry) {
-        finish_not_found(request, path);
-        return;
-    }
-    auto bytes = resources::decompress(page, *entry);
     if (!bytes) {
         g_autoptr(GError) error =
             g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, bytes.error().c_str());
@@ -50,8 +47,49 @@ void serve(WebKitURISchemeRequest* request, gpointer table)
     g_autoptr(GBytes) body = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                                         [](gpointer data) { delete static_cast<std::string*>(data); },
                                                         owned);
-    const std::string mime_type(entry->mime_type);
+    const std::string mime_type(entry.mime_type);
     finish(request, body, mime_type.c_str(), 200, "OK");
+}
+
+struct Decoding {
+    const resources::Table* page;
+    const resources::Entry* entry;
+    std::expected<std::string, std::string> bytes;
+};
+
+void decode_on_pool(WebKitURISchemeRequest* request, const resources::Table& page, const resources::Entry& entry)
+{
+    GTask* task = g_task_new(
+        request, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            auto* done = static_cast<Decoding*>(g_task_get_task_data(G_TASK(result)));
+            finish_decoded(WEBKIT_URI_SCHEME_REQUEST(source), *done->entry, std::move(done->bytes));
+        },
+        nullptr);
+    g_task_set_task_data(task, new Decoding{&page, &entry, std::unexpected(std::string())},
+                         [](gpointer data) { delete static_cast<Decoding*>(data); });
+    g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
+        auto* decoding = static_cast<Decoding*>(data);
+        decoding->bytes = resources::decompress(*decoding->page, *decoding->entry);
+        g_task_return_boolean(running, TRUE);
+    });
+    g_object_unref(task);
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer table)
+{
+    const auto& page = *static_cast<const resources::Table*>(table);
+    const char* raw_path = webkit_uri_scheme_request_get_path(request);
+    const std::string_view path = raw_path ? raw_path : "/";
+    const auto* entry = resources::find(page, path);
+    if (!entry) {
+        finish_not_found(request, path);
+        return;
+    }
+    if (entry->size >= decode_on_pool_from)
+        decode_on_pool(request, page, *entry);
+    else
+        finish_decoded(request, *entry, resources::decompress(page, *entry));
 }
 
 } // namespace
