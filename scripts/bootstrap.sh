@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver chromium
   poppler-utils xdotool
-  ripgrep
+  ripgrep python3
   nodejs npm
 )
 
