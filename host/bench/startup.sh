@@ -59,10 +59,12 @@ kill_tree() {
   wait "$1" 2>/dev/null || true
 }
 
-# Runs `bin` once; prints milliseconds from launch to the first-script line.
-# With `measure_memory`, also leaves "rss_kib pss_kib" in $work/memory.
+# Runs `bin` once; prints the milliseconds from launch to the document-start
+# mark (host and engine ready, the page's document parsing) and to the
+# first-script mark. With `measure_memory`, also leaves
+# "rss_kib pss_kib processes" in $work/memory.
 one_run() {
-  local bin="$1" measure_memory="${2:-}" out="$work/out" start stamp pid
+  local bin="$1" measure_memory="${2:-}" out="$work/out" start stamp document pid
   : > "$out"
   start=$(date +%s%N)
   "$bin" > "$out" 2>/dev/null &
@@ -72,6 +74,7 @@ one_run() {
     sleep 0.05
   done
   stamp=$(awk '/^first-script / { print $2; exit }' "$out")
+  document=$(awk '/^document-start / { print $2; exit }' "$out")
   if [[ -z "$stamp" ]]; then
     kill_tree "$pid"
     echo "startup: $bin never reported its first script" >&2
@@ -87,7 +90,7 @@ one_run() {
     echo "$rss $pss $(tree_pids "$pid" | wc -l)" > "$work/memory"
   fi
   kill_tree "$pid"
-  echo $(( (stamp - start) / 1000000 ))
+  echo "$(( (${document:-$stamp} - start) / 1000000 )) $(( (stamp - start) / 1000000 ))"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
@@ -96,21 +99,28 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 one_run "$floor" >/dev/null
 one_run "$product" >/dev/null
 
-product_ms=() floor_ms=()
+product_ms=() floor_ms=() product_doc=() floor_doc=()
 for i in $(seq "$runs"); do
   # Alternating, so that changing load on the machine hits both alike.
-  floor_ms+=("$(one_run "$floor")")
-  product_ms+=("$(one_run "$product")")
+  read -r doc first <<< "$(one_run "$floor")"
+  floor_doc+=("$doc") floor_ms+=("$first")
+  read -r doc first <<< "$(one_run "$product")"
+  product_doc+=("$doc") product_ms+=("$first")
 done
 one_run "$product" memory >/dev/null
 read -r rss pss processes < "$work/memory"
 
-product_median=$(printf '%s\n' "${product_ms[@]}" | median)
-floor_median=$(printf '%s\n' "${floor_ms[@]}" | median)
-echo "start-up to first page script, median of $runs runs (ms)"
-echo "  floor (bare WebKitGTK window, empty page): $floor_median   [${floor_ms[*]}]"
-echo "  velloran-pro:                              $product_median   [${product_ms[*]}]"
-awk -v p="$product_median" -v f="$floor_median" \
-  'BEGIN { printf "  ratio product / floor: %.2f (goal: at most 1.15)\n", (f > 0 ? p / f : 0) }'
+report() { # label floor-values... -- product-values...
+  local label="$1" f p
+  shift
+  f=$(printf '%s\n' "${@:1:$runs}" | median)
+  p=$(printf '%s\n' "${@:$((runs + 1))}" | median)
+  printf '  %-44s floor %6s   velloran-pro %6s   ratio %s\n' "$label" "$f" "$p" \
+    "$(awk -v p="$p" -v f="$f" 'BEGIN { printf "%.2f", (f > 0 ? p / f : 0) }')"
+}
+echo "start-up, median of $runs runs (ms from launch); floor: bare WebKitGTK window, empty page"
+report "host and engine ready (document start)" "${floor_doc[@]}" "${product_doc[@]}"
+report "first page script ran (goal: ratio <= 1.15)" "${floor_ms[@]}" "${product_ms[@]}"
+echo "  runs, first script: floor [${floor_ms[*]}]  velloran-pro [${product_ms[*]}]"
 echo "memory of velloran-pro with the page loaded ($processes processes)"
 echo "  RSS sum: $((rss / 1024)) MiB   PSS sum: $((pss / 1024)) MiB"

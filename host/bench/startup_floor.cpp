@@ -14,8 +14,10 @@ namespace {
 constexpr char page[] = "<!doctype html><html><head><title>floor</title>"
                         "<script type=\"module\" src=\"/main.js\"></script></head><body></body></html>";
 constexpr char script[] = "document.body.dataset.ready = '1';";
-constexpr char probe[] = "document.addEventListener('DOMContentLoaded', "
-                         "() => window.webkit.messageHandlers.velloranFirstScript.postMessage(''), { once: true });";
+constexpr char probe[] =
+    "window.webkit.messageHandlers.velloranFirstScript.postMessage('document-start');"
+    "document.addEventListener('DOMContentLoaded', "
+    "() => window.webkit.messageHandlers.velloranFirstScript.postMessage('first-script'), { once: true });";
 
 void serve(WebKitURISchemeRequest* request, gpointer)
 {
@@ -26,12 +28,14 @@ void serve(WebKitURISchemeRequest* request, gpointer)
     g_object_unref(stream);
 }
 
-void on_first_script(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer)
+void on_first_script(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::printf("first-script %lld%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    char* label = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    std::printf("%s %lld%09ld\n", label, static_cast<long long>(now.tv_sec), now.tv_nsec);
     std::fflush(stdout);
+    g_free(label);
 }
 
 } // namespace

@@ -410,15 +410,16 @@ void GtkShell::handle_shell_request(ShellRequest request, Reply reply)
     }
 }
 
-gboolean GtkShell::on_first_script(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self)
+gboolean GtkShell::on_first_script(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*,
+                                   gpointer self)
 {
     auto* shell = static_cast<GtkShell*>(self);
-    if (shell->m_first_script_reported)
-        return TRUE;
-    shell->m_first_script_reported = true;
+    const auto label = message_text(value);
+    if (label.empty() || !shell->m_bench_marks_reported.insert(label).second)
+        return TRUE; // each mark once: a later document does not count
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::printf("first-script %lld%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    std::printf("%s %lld%09ld\n", label.c_str(), static_cast<long long>(now.tv_sec), now.tv_nsec);
     std::fflush(stdout);
     return TRUE;
 }

@@ -66,7 +66,8 @@ private:
     ClosePrompt m_close;
     guint m_close_timer = 0;
     bool m_window_gone = false;
-    bool m_first_script_reported = false;
+    /// Benchmark marks already printed.
+    std::set<std::string> m_bench_marks_reported;
     /// Events the current document listens to (its script announced them).
     std::set<std::string, std::less<>> m_listening;
     /// Events waiting for the page to listen, with their payloads.

@@ -1,7 +1,9 @@
-// Benchmarks only: module scripts run before DOMContentLoaded, so this fires
-// once the page's own code has run.
+// Benchmarks only. "document-start": the engine and the host are ready and
+// the page's document has begun to parse. "first-script": module scripts run
+// before DOMContentLoaded, so the page's own code has run.
+window.webkit.messageHandlers.velloranFirstScript.postMessage('document-start');
 document.addEventListener(
   'DOMContentLoaded',
-  () => window.webkit.messageHandlers.velloranFirstScript.postMessage(''),
+  () => window.webkit.messageHandlers.velloranFirstScript.postMessage('first-script'),
   { once: true },
 );
