@@ -83,9 +83,10 @@ const probe = String.raw`
  * Opens `text` as a file in the program and types `count` keys at `where`
  * ('top': the end of the first paragraph; 'end': a new paragraph at the end).
  * With `waitPreview`, each key waits for the preview to show it (or 30 s).
- * Returns { paint: number[], preview: number[], load: number[], page: driver }.
+ * `prepare(driver)` runs before the typing, `then(driver)` after it (its answer is `extra`).
+ * Returns { paint: number[], preview: number[], keys, load: number[], extra }.
  */
-export async function typeInto(text, { where, count = 200, waitPreview = false, label = 'bench', then } = {}) {
+export async function typeInto(text, { where, count = 200, waitPreview = false, label = 'bench', prepare, then } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'velloran-bench-'));
   const file = join(folder, `${label}.md`);
   writeFileSync(file, text);
@@ -121,6 +122,7 @@ export async function typeInto(text, { where, count = 200, waitPreview = false, 
     } else {
       await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
     }
+    if (prepare) await prepare(driver);
     // Let start-up work (first render, diagram pass, counts) settle.
     await driver.sleep(2000);
     const typed = typedText(count);
