@@ -21,6 +21,10 @@ export interface PreviewPaneProps {
 // the worker like every later change, so opening them never stalls the page.
 const FIRST_FRAME_LIMIT = 32 * 1024;
 
+// Past this many top-level blocks, laying out and painting the blocks off
+// screen costs more per keystroke than a frame has; see `.preview-long`.
+const LONG_ARTICLE_BLOCKS = 300;
+
 const XLINK = 'http://www.w3.org/1999/xlink';
 
 /**
@@ -64,6 +68,7 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
       }
       const { blocks, changed } = applyPatch(article, blocksRef.current, patch);
       blocksRef.current = blocks;
+      article.classList.toggle('preview-long', blocks.length > LONG_ARTICLE_BLOCKS);
       shownIdRef.current = id;
       if (!changed) return;
       // Ticks made in the preview last only until the rendered HTML changes.
