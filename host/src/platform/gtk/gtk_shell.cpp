@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/gtk/print_handler.hpp"
 #include "platform/page_scripts.hpp"
 #include "resources/page_table.hpp"
 
@@ -249,6 +250,7 @@ void GtkShell::build_web_view()
     g_signal_connect(m_view, "script-dialog", G_CALLBACK(on_script_dialog), this);
     g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
+    install_print_handler(m_view);
 }
 
 void GtkShell::emit_impl(std::string_view event, const json& payload)
