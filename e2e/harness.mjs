@@ -3,7 +3,7 @@
 // status, so a test can tell how the process ended after its window closed.
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync, readFileSync, existsSync, chmodSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -42,13 +42,15 @@ async function waitForDriver(port, deadline) {
 }
 
 /**
- * Launches the program with `args` in a fresh home and data folder.
+ * Launches the program with `args` in a fresh home and data folder, or in the
+ * folder of an earlier launch (`options.dir`) to see what that run kept.
  * Returns { driver, dir, exitStatus(), quit() }.
  */
-export async function launch(args = []) {
-  const dir = mkdtempSync(join(tmpdir(), 'velloran-e2e-'));
-  for (const sub of ['home', 'data', 'config', 'cache']) mkdirSync(join(dir, sub));
+export async function launch(args = [], options = {}) {
+  const dir = options.dir ?? mkdtempSync(join(tmpdir(), 'velloran-e2e-'));
+  for (const sub of ['home', 'data', 'config', 'cache']) mkdirSync(join(dir, sub), { recursive: true });
   const statusFile = join(dir, 'exit-status');
+  rmSync(statusFile, { force: true });
   const wrapper = join(dir, 'velloran-pro');
   writeFileSync(
     wrapper,
@@ -61,7 +63,7 @@ export async function launch(args = []) {
   const fakeBrowser = join(dir, 'fake-browser.sh');
   writeFileSync(fakeBrowser, `#!/bin/sh\necho "$1" >> "${openedUrls}"\n`);
   chmodSync(fakeBrowser, 0o755);
-  mkdirSync(join(dir, 'data', 'applications'));
+  mkdirSync(join(dir, 'data', 'applications'), { recursive: true });
   writeFileSync(
     join(dir, 'data', 'applications', 'velloran-e2e-browser.desktop'),
     `[Desktop Entry]\nType=Application\nName=E2E Browser\nExec=${fakeBrowser} %u\n` +

@@ -1,0 +1,61 @@
+// The editor end to end: a document named on the command line opens in its
+// tab, is edited and saved with Ctrl+S to the disk, and a theme chosen in one
+// run is the theme of the next.
+
+import { describe, it, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launch, eventually, selenium } from './harness.mjs';
+
+const { By, Key } = selenium;
+const slow = { timeout: 90_000 };
+
+describe('editing a document in the real program', () => {
+  const notes = mkdtempSync(join(tmpdir(), 'velloran-e2e-edit-'));
+  const note = join(notes, 'journal.md');
+  let app;
+
+  after(async () => {
+    await app?.quit();
+    rmSync(notes, { recursive: true, force: true });
+  });
+
+  it('opens the file in a tab, saves typed text with Ctrl+S and keeps the theme for the next run', slow, async () => {
+    writeFileSync(note, '# Journal\n\nFirst line.\n');
+    app = await launch([note]);
+    const { driver } = app;
+
+    const text = (selector) =>
+      driver.executeScript(`const e = document.querySelector(arguments[0]); return e ? e.textContent : ''`, selector);
+    const title = await eventually(async () => (await text('.toolbar-file .file-name')) === 'journal.md', 20_000);
+    assert.ok(title, 'the document named on the command line opens in the active tab');
+    assert.ok(await eventually(async () => (await text('.cm-content')).includes('First line.')));
+
+    await driver.findElement(By.css('.cm-content')).click();
+    await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
+    await driver.actions().sendKeys('Typed through WebDriver.').perform();
+    await eventually(async () => (await driver.findElements(By.css('.dirty-indicator'))).length === 1);
+    await driver.actions().keyDown(Key.CONTROL).sendKeys('s').keyUp(Key.CONTROL).perform();
+
+    const saved = await eventually(() => readFileSync(note, 'utf8').includes('Typed through WebDriver.'), 10_000);
+    assert.ok(saved, `the file on disk was: ${readFileSync(note, 'utf8')}`);
+    assert.equal(readFileSync(note, 'utf8'), '# Journal\n\nFirst line.\nTyped through WebDriver.');
+    await eventually(async () => (await driver.findElements(By.css('.dirty-indicator'))).length === 0);
+
+    // The default theme is dark; the toggle picks the first light one and stores it.
+    await driver.findElement(By.css('button[aria-label="Toggle theme"]')).click();
+    const settingsFile = join(app.dir, 'data', 'com.velloran.pro', 'settings.json');
+    await eventually(() => existsSync(settingsFile) && readFileSync(settingsFile, 'utf8').includes('"github-light"'));
+
+    const dir = app.dir;
+    await app.quit();
+    app = await launch([], { dir });
+    const theme = await eventually(async () => {
+      const value = await app.driver.executeScript('return document.body.dataset.theme');
+      return value === 'github-light' && value;
+    }, 20_000);
+    assert.equal(theme, 'github-light');
+  });
+});
