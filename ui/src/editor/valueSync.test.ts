@@ -8,8 +8,8 @@ function editor(doc: string) {
   const target = {
     state: EditorState.create({ doc }),
     dispatched: [] as Transaction[],
-    dispatch(spec: TransactionSpec) {
-      const tr = target.state.update(spec);
+    dispatch(transaction: TransactionSpec) {
+      const tr = target.state.update(transaction);
       target.dispatched.push(tr);
       target.state = tr.state;
     },

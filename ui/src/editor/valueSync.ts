@@ -7,7 +7,7 @@ export const typingGuardMs = 200;
 /** The part of an editor view the sync needs. */
 export interface SyncTarget {
   readonly state: EditorState;
-  dispatch(spec: TransactionSpec): void;
+  dispatch(transaction: TransactionSpec): void;
 }
 
 function sameText(doc: Text, value: string): boolean {

@@ -2,10 +2,10 @@ import { describe, expect, it } from 'vitest';
 import { matchShortcut, type KeyPress, type ShortcutAction } from './shortcuts';
 
 /** "Ctrl+Shift+s" → a key press; "Meta" stands for the other Ctrl key, "Alt" is carried but ignored. */
-function press(spec: string): KeyPress & { altKey: boolean } {
-  const parts = spec.split('+');
+function press(keys: string): KeyPress & { altKey: boolean } {
+  const parts = keys.split('+');
   // A trailing "+" means the plus key itself.
-  const key = spec.endsWith('++') ? '+' : parts[parts.length - 1];
+  const key = keys.endsWith('++') ? '+' : parts[parts.length - 1];
   return {
     key,
     ctrlKey: parts.includes('Ctrl'),
