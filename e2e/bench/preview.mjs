@@ -62,15 +62,16 @@ for (const [name, bytes] of [['10 KB', 10 * 1024], ['100 KB', 100 * 1024], ['1 M
     paint: percentiles(run.paint),
     floor: percentiles(run.extra.floor),
     exportTimes: run.extra.exportTimes,
+    keys: run.keys,
     load: run.load,
   });
 }
 
 console.log(`== Preview: ${count} keys at the end of the first paragraph, each waiting for the preview, split view`);
-console.log('size     preview p50/p95          paint p50/p95      floor p50   preview p95 : floor   load (start-end)');
+console.log('size     preview p50/p95          paint p50/p95      floor p50   preview p95 : floor   keys  load (start-end)');
 for (const r of results) {
   console.log(
-    `${r.name.padEnd(7)} ${ms(r.preview.p50).padStart(10)} ${ms(r.preview.p95).padStart(10)}  ${ms(r.paint.p50).padStart(9)} ${ms(r.paint.p95).padStart(9)}  ${ms(r.floor.p50).padStart(10)}  ${(r.preview.p95 / r.floor.p50).toFixed(2).padStart(19)}   ${r.load.map((l) => l.toFixed(1)).join('-')}`,
+    `${r.name.padEnd(7)} ${ms(r.preview.p50).padStart(10)} ${ms(r.preview.p95).padStart(10)}  ${ms(r.paint.p50).padStart(9)} ${ms(r.paint.p95).padStart(9)}  ${ms(r.floor.p50).padStart(10)}  ${(r.preview.p95 / r.floor.p50).toFixed(2).padStart(19)}  ${String(r.keys).padStart(4)}  ${r.load.map((l) => l.toFixed(1)).join('-')}`,
   );
 }
 const big = results.at(-1);

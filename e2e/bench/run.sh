@@ -2,6 +2,8 @@
 # The page's benchmarks in the real program: bash e2e/bench/run.sh BUILD_DIR
 # Typing latency, then preview latency and the export build time, each in its
 # own X server. Prints figures only; the load average goes with every table.
+# BENCH_BUDGET_S (default 300) caps the typing time per document; KEYSTROKES
+# (default 200) sets the keys per document.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

@@ -128,7 +128,10 @@ export async function typeInto(text, { where, count = 200, waitPreview = false, 
     const typed = typedText(count);
     await inPage(driver, probe, typed, where, where === 'top' ? firstParagraph : '');
     const load = [loadavg()[0]];
-    for (let i = 0; i < count; i++) {
+    // A document so slow that the keys would take all day ends the run early;
+    // the report says how many keys were typed.
+    const stopAt = Date.now() + Number(process.env.BENCH_BUDGET_S ?? 300) * 1000;
+    for (let i = 0; i < count && Date.now() < stopAt; i++) {
       await driver.actions().sendKeys(typed[i]).perform();
       await inPage(
         driver,

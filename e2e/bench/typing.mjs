@@ -15,15 +15,15 @@ const results = {};
 for (const where of positions) {
   for (const [name, bytes] of [['1 KB', 1024], ['1 MB', 1024 * 1024]]) {
     const run = await typeInto(documentOf(bytes), { where, count, label: `typing-${bytes}` });
-    results[`${name} ${where}`] = { ...percentiles(run.paint), load: run.load };
+    results[`${name} ${where}`] = { ...percentiles(run.paint), keys: run.keys, load: run.load };
   }
 }
 
 console.log(`== Typing: keystroke to paint, ${count} keys, split view (load average before ${loadavg()[0].toFixed(1)})`);
-console.log('document, caret            p50        p95   samples  load (start-end)');
+console.log('document, caret            p50        p95   samples/keys  load (start-end)');
 for (const [name, r] of Object.entries(results)) {
   console.log(
-    `${name.padEnd(22)} ${ms(r.p50).padStart(10)} ${ms(r.p95).padStart(10)} ${String(r.n).padStart(9)}  ${r.load.map((l) => l.toFixed(1)).join('-')}`,
+    `${name.padEnd(22)} ${ms(r.p50).padStart(10)} ${ms(r.p95).padStart(10)} ${`${r.n}/${r.keys}`.padStart(13)}  ${r.load.map((l) => l.toFixed(1)).join('-')}`,
   );
 }
 for (const where of positions) {
