@@ -1,34 +1,12 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openApp, type App } from './harness/browser';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { appPerTest } from './harness/browser';
 import type { FakeHostSetup } from './harness/fakeHost';
+import { openWithDocument } from './flowHelpers';
 
-let browser: Browser;
-let app: App | undefined;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const session = appPerTest();
 
-const notePath = '/notes/note.md';
-
-/** Opens the page with `text` in the active tab, handed over as a file opened from outside. */
-async function openWith(text: string, setup: FakeHostSetup = {}): Promise<Page> {
-  app = await openApp(browser, { ...setup, files: { [notePath]: text } });
-  await app.emit('file://open-external', notePath);
-  const firstLine = text.split('\n')[0];
-  await app.page.waitForFunction(
-    (line) => document.querySelector('.cm-content .cm-line')?.textContent === line,
-    firstLine,
-  );
-  return app.page;
-}
+const openWith = (text: string, setup?: FakeHostSetup) => openWithDocument(session, text, setup);
 
 /** Puts the cursor at the start of the document. */
 async function cursorToStart(page: Page): Promise<void> {

@@ -1,5 +1,7 @@
 import type { Page } from 'playwright-core';
 import { expect } from 'vitest';
+import type { AppPerTest } from './harness/browser';
+import type { FakeHostSetup } from './harness/fakeHost';
 
 /** Polls until the value matches; generous, since a loaded machine makes every step slow. */
 export const poll = <T>(read: () => Promise<T> | T) => expect.poll(read, { timeout: 15_000 });
@@ -43,4 +45,17 @@ export async function watchDefaultPrevented(page: Page): Promise<() => Promise<b
     });
   });
   return () => page.evaluate(() => (window as unknown as { __prevented?: boolean }).__prevented);
+}
+
+export const notePath = '/notes/note.md';
+
+/** Opens the page with `text` as the active document, handed over as a file opened from outside. */
+export async function openWithDocument(session: AppPerTest, text: string, setup: FakeHostSetup = {}): Promise<Page> {
+  const app = await session.open({ ...setup, files: { ...setup.files, [notePath]: text } });
+  await app.emit('file://open-external', notePath);
+  await app.page.waitForFunction(
+    (line) => document.querySelector('.cm-content .cm-line')?.textContent === line,
+    text.split('\n')[0],
+  );
+  return app.page;
 }

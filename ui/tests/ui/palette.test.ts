@@ -1,25 +1,13 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openApp, type App } from './harness/browser';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { appPerTest } from './harness/browser';
 import type { FakeHostSetup } from './harness/fakeHost';
 import { expectToast, poll, toolbarButton, typeAtEnd } from './flowHelpers';
 
-let browser: Browser;
-let app: App | undefined;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const session = appPerTest();
 
 async function start(setup: FakeHostSetup = {}) {
-  app = await openApp(browser, setup, { waitFor: '.cm-content' });
-  return app.page;
+  return (await session.open(setup, { waitFor: '.cm-content' })).page;
 }
 
 const rows = (page: Page) => page.locator('.cmd-item .cmd-label').allTextContents();
@@ -146,13 +134,13 @@ describe('command palette', { timeout: 90_000 }, () => {
     await openPalette(page);
     await page.keyboard.type(label);
     await page.keyboard.press('Enter');
-    await poll(async () => (await app!.host()).shellCalls.filter((c) => c.op === 'open_url').map((c) => c.args.url))
+    await poll(async () => (await session.current.host()).shellCalls.filter((c) => c.op === 'open_url').map((c) => c.args.url))
       .toEqual([url]);
   });
 
   it('copies the active text to the clipboard, or says the clipboard refused', async () => {
     const page = await start();
-    await app!.context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await session.current.context.grantPermissions(['clipboard-read', 'clipboard-write']);
     await openPalette(page);
     await page.keyboard.type('copy markdown');
     await page.keyboard.press('Enter');

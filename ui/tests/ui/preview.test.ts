@@ -1,36 +1,15 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openApp, type App } from './harness/browser';
+import { describe, expect, it, vi } from 'vitest';
+import type { Page } from 'playwright-core';
+import { appPerTest } from './harness/browser';
 import type { FakeHostSetup } from './harness/fakeHost';
+import { openWithDocument } from './flowHelpers';
 
 // Each flow waits for the render worker and often for the diagram library.
 vi.setConfig({ testTimeout: 90_000 });
 
-let browser: Browser;
-let app: App | undefined;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const session = appPerTest();
 
-const notePath = '/notes/note.md';
-
-/** Opens the page with `text` as the active document, handed over as a file opened from outside. */
-async function openWith(text: string, setup: FakeHostSetup = {}): Promise<Page> {
-  app = await openApp(browser, { ...setup, files: { [notePath]: text } });
-  await app.emit('file://open-external', notePath);
-  await app.page.waitForFunction(
-    (line) => document.querySelector('.cm-content .cm-line')?.textContent === line,
-    text.split('\n')[0],
-  );
-  return app.page;
-}
+const openWith = (text: string, setup?: FakeHostSetup) => openWithDocument(session, text, setup);
 
 /** Every address the page has fetched since it started loading. */
 const fetched = (page: Page) =>
@@ -173,11 +152,11 @@ describe('clicks in the preview', () => {
     const before = page.url();
     await page.click(`${article} a[href="https://example.com/page"]`);
     await expect
-      .poll(async () => (await app!.host()).shellCalls.filter((c) => c.op === 'open_url'))
+      .poll(async () => (await session.current.host()).shellCalls.filter((c) => c.op === 'open_url'))
       .toEqual([{ op: 'open_url', args: { url: 'https://example.com/page' } }]);
     await page.click(`${article} a[href="other.md"]`);
     expect(page.url()).toBe(before);
-    expect((await app!.host()).shellCalls.filter((c) => c.op === 'open_url')).toHaveLength(1);
+    expect((await session.current.host()).shellCalls.filter((c) => c.op === 'open_url')).toHaveLength(1);
     expect(await page.$('.workspace')).not.toBeNull();
   });
 

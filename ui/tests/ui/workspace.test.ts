@@ -1,26 +1,11 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser } from 'playwright-core';
-import { launchBrowser, openApp, type App } from './harness/browser';
+import { describe, expect, it } from 'vitest';
+import { appPerTest, type App } from './harness/browser';
 import type { FakeHostSetup } from './harness/fakeHost';
 import { dirtyMarks, expectToast, fileName, poll, tabNames, toolbarButton, typeAtEnd } from './flowHelpers';
 
-let browser: Browser;
-let app: App | undefined;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const session = appPerTest();
 
-async function start(setup: FakeHostSetup = {}) {
-  app = await openApp(browser, setup, { waitFor: '.cm-content' });
-  return app;
-}
+const start = (setup: FakeHostSetup = {}) => session.open(setup, { waitFor: '.cm-content' });
 
 describe('startup', { timeout: 90_000 }, () => {
   it('shows the welcome document alone, without a tab bar', async () => {

@@ -1,5 +1,5 @@
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { inject } from 'vitest';
+import { afterAll, afterEach, beforeAll, inject } from 'vitest';
 import { installFakeHost, type FakeHostSetup, type FakeHostState } from './fakeHost';
 
 /** Debian's Chromium, kept off the network: the page must never need it. */
@@ -50,5 +50,39 @@ export async function openApp(
     host: () => page.evaluate(() => JSON.parse(JSON.stringify(window.__fakeHost.state))),
     emit: (event, payload) => page.evaluate(([e, p]) => window.__fakeHost.emit(e, p), [event, payload] as const),
     close: () => context.close(),
+  };
+}
+
+export interface AppPerTest {
+  /** Opens the page for the running test; it is closed when the test ends. */
+  open(setup?: FakeHostSetup, options?: { waitFor?: string }): Promise<App>;
+  /** The app the running test opened. */
+  readonly current: App;
+}
+
+/** One browser for the test file, and a fresh page with its own fake host per test. */
+export function appPerTest(): AppPerTest {
+  let browser: Browser | undefined;
+  let current: App | undefined;
+  beforeAll(async () => {
+    browser = await launchBrowser();
+  });
+  afterEach(async () => {
+    await current?.close();
+    current = undefined;
+  });
+  afterAll(async () => {
+    await browser?.close();
+  });
+  return {
+    async open(setup, options) {
+      if (!browser) throw new Error('the browser is not running');
+      current = await openApp(browser, setup, options);
+      return current;
+    },
+    get current() {
+      if (!current) throw new Error('no app is open in this test');
+      return current;
+    },
   };
 }
