@@ -47,7 +47,10 @@ function timings(withExport) {
 }
 
 const results = [];
-for (const [name, bytes] of [['10 KB', 10 * 1024], ['100 KB', 100 * 1024], ['1 MB', 1024 * 1024]]) {
+// SIZES=10KB,100KB picks sizes by name (spaces dropped).
+const all = [['10 KB', 10 * 1024], ['100 KB', 100 * 1024], ['1 MB', 1024 * 1024]];
+const wanted = process.env.SIZES?.split(',');
+for (const [name, bytes] of all.filter(([n]) => !wanted || wanted.includes(n.replace(' ', '')))) {
   const run = await typeInto(documentOf(bytes), {
     where: 'top',
     count,
@@ -74,6 +77,6 @@ for (const r of results) {
     `${r.name.padEnd(7)} ${ms(r.preview.p50).padStart(10)} ${ms(r.preview.p95).padStart(10)}  ${ms(r.paint.p50).padStart(9)} ${ms(r.paint.p95).padStart(9)}  ${ms(r.floor.p50).padStart(10)}  ${(r.preview.p95 / r.floor.p50).toFixed(2).padStart(19)}  ${String(r.keys).padStart(4)}  ${r.load.map((l) => l.toFixed(1)).join('-')}`,
   );
 }
-const big = results.at(-1);
-console.log(`standalone HTML export of the 1 MB document: median ${ms(percentiles(big.exportTimes).p50)} of ${big.exportTimes.length}`);
+const big = results.find((r) => r.name === '1 MB');
+if (big) console.log(`standalone HTML export of the 1 MB document: median ${ms(percentiles(big.exportTimes).p50)} of ${big.exportTimes.length}`);
 console.log('goals: paint p95 under 16 ms at every size; preview p95 within 1.5x the floor at 100 KB and 1 MB');
