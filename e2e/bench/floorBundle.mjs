@@ -1,6 +1,6 @@
 // Builds floorEntry.ts into one classic script that defines
-// `window.velloranBench` ({ renderMarkdown, buildStandaloneHtml }), ready to be
-// run in the program's page with WebDriver's executeScript.
+// `velloranBench` ({ renderMarkdown, buildStandaloneHtml }), to be prefixed to
+// a script run in the program's page with WebDriver's executeAsyncScript.
 import { resolve } from 'node:path';
 import { createRequire } from 'node:module';
 
@@ -25,5 +25,5 @@ export async function floorBundle() {
   });
   const chunks = (Array.isArray(output) ? output : [output]).flatMap((o) => o.output);
   const js = chunks.find((c) => c.type === 'chunk');
-  return `${js.code}\nwindow.velloranBench = velloranBench;`;
+  return js.code;
 }

@@ -5,22 +5,23 @@
 // floor (`renderMarkdown` alone on the same text, in the same engine), their
 // ratios, and the time to build the standalone HTML export of the 1 MB document.
 // Measures, asserts nothing. Run under an X server: xvfb-run -a node e2e/bench/preview.mjs
-import { documentOf } from './docs.mjs';
+import { documentOf, firstParagraph } from './docs.mjs';
 import { floorBundle } from './floorBundle.mjs';
-import { typeInto, percentiles, ms } from './session.mjs';
+import { typeInto, typedText, percentiles, ms } from './session.mjs';
 
 const count = Number(process.env.KEYSTROKES ?? 200);
 const floorRuns = Number(process.env.FLOOR_RUNS ?? 7);
 const bundle = await floorBundle();
 
 // Times the page's own functions on the text now in the editor's document.
-function timings(withExport) {
-  return async (driver) => {
-    await driver.executeScript(bundle);
+// WebDriver's scripts do not see the page's own objects, so the text is rebuilt here.
+function timings(doc, withExport) {
+  return async (driver, keys) => {
+    const text = doc.replace(firstParagraph, firstParagraph + typedText(count).slice(0, keys));
     return driver.executeAsyncScript(
-      `const [runs, withExport, done] = arguments;
-       const text = document.querySelector('.cm-content').cmView.view.state.doc.toString();
-       const { renderMarkdown, buildStandaloneHtml } = window.velloranBench;
+      `${bundle}
+       const [text, runs, withExport, done] = arguments;
+       const { renderMarkdown, buildStandaloneHtml } = velloranBench;
        (async () => {
          const floor = [];
          renderMarkdown(text);
@@ -40,6 +41,7 @@ function timings(withExport) {
          }
          done({ floor, exportTimes, length: text.length });
        })().catch((e) => done({ error: String(e) }));`,
+      text,
       floorRuns,
       withExport,
     );
@@ -51,12 +53,13 @@ const results = [];
 const all = [['10 KB', 10 * 1024], ['100 KB', 100 * 1024], ['1 MB', 1024 * 1024]];
 const wanted = process.env.SIZES?.split(',');
 for (const [name, bytes] of all.filter(([n]) => !wanted || wanted.includes(n.replace(' ', '')))) {
-  const run = await typeInto(documentOf(bytes), {
+  const doc = documentOf(bytes);
+  const run = await typeInto(doc, {
     where: 'top',
     count,
     waitPreview: true,
     label: `preview-${bytes}`,
-    then: timings(bytes >= 1024 * 1024),
+    then: timings(doc, bytes >= 1024 * 1024),
   });
   if (run.extra?.error) throw new Error(run.extra.error);
   results.push({

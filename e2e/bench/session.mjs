@@ -83,7 +83,7 @@ const probe = String.raw`
  * Opens `text` as a file in the program and types `count` keys at `where`
  * ('top': the end of the first paragraph; 'end': a new paragraph at the end).
  * With `waitPreview`, each key waits for the preview to show it (or 30 s).
- * `prepare(driver)` runs before the typing, `then(driver)` after it (its answer is `extra`).
+ * `prepare(driver)` runs before the typing, `then(driver, keysTyped)` after it (its answer is `extra`).
  * Returns { paint: number[], preview: number[], keys, load: number[], extra }.
  */
 export async function typeInto(text, { where, count = 200, waitPreview = false, label = 'bench', prepare, then } = {}) {
@@ -148,7 +148,7 @@ export async function typeInto(text, { where, count = 200, waitPreview = false, 
     if (!waitPreview) await driver.sleep(1000);
     load.push(loadavg()[0]);
     const samples = await driver.executeScript('return { paint: window.__bench.paint, preview: window.__bench.preview, keys: window.__bench.keys }');
-    const extra = then ? await then(driver) : undefined;
+    const extra = then ? await then(driver, samples.keys) : undefined;
     return { ...samples, load, extra };
   } finally {
     await app.quit();
