@@ -5,7 +5,7 @@ import { applyPatch, type ShownBlock } from './blockPatch';
 import { blockRenderer } from './blockRenderer';
 import { drawDiagrams, type DrawnDiagrams } from './drawDiagrams';
 import { anchorTarget, linkAction } from './previewLinks';
-import { createPatchRenderer, type RenderResponse } from './renderPatches';
+import type { RenderResponse } from './renderPatches';
 import { RenderScheduler } from './renderScheduler';
 import 'katex/dist/katex.min.css';
 import 'highlight.js/styles/github-dark.css';
@@ -16,10 +16,6 @@ export interface PreviewPaneProps {
   settings: Settings;
   scrollRatio: number;
 }
-
-// A new pane shows small documents in its first frame; larger ones go through
-// the worker like every later change, so opening them never stalls the page.
-const FIRST_FRAME_LIMIT = 32 * 1024;
 
 // Past this many top-level blocks, laying out and painting the blocks off
 // screen costs more per keystroke than a frame has; see `.preview-long`.
@@ -79,19 +75,14 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
     [startDiagramPass],
   );
 
-  // Mount only: the first frame. A remount of the same pane (React's strict
-  // mode does one) still has its blocks but lost its diagram pass.
+  // Mount only. Even the first rendering goes through the worker: the renderer
+  // (markdown-it, highlight.js, KaTeX) then stays out of the page's start-up
+  // script, and the first frame may show an empty article. A remount of the
+  // same pane (React's strict mode does one) still has its blocks but lost its
+  // diagram pass.
   useLayoutEffect(() => {
-    // Start the worker now, so it has loaded by the time the user types.
     blockRenderer();
-    if (blocksRef.current.length > 0) {
-      startDiagramPass();
-    } else if (source.length <= FIRST_FRAME_LIMIT) {
-      show(createPatchRenderer()({ id: -1, source, base: null }));
-      shownSourceRef.current = source;
-      // The worker never saw this rendering, so its first answer must be whole.
-      shownIdRef.current = null;
-    }
+    if (blocksRef.current.length > 0) startDiagramPass();
   }, []);
 
   useEffect(() => {

@@ -1,4 +1,4 @@
-import { createPatchRenderer, type RenderResponse } from './renderPatches';
+import type { RenderResponse } from './renderPatches';
 
 /** Renders a document as a patch against the rendering `base` (or a whole article when base is null). */
 export type BlockRenderer = (source: string, base: number | null) => Promise<RenderResponse>;
@@ -14,9 +14,11 @@ export function blockRenderer(): BlockRenderer {
   return (shared ??= workerRenderer() ?? syncRenderer());
 }
 
+// Loaded only when no worker can be had, so the renderer never weighs on the
+// page's start-up script.
 function syncRenderer(): BlockRenderer {
-  const render = createPatchRenderer();
-  return (source, base) => Promise.resolve(render({ id: ++nextId, source, base }));
+  const render = import('./renderPatches').then(({ createPatchRenderer }) => createPatchRenderer());
+  return async (source, base) => (await render)({ id: ++nextId, source, base });
 }
 
 function workerRenderer(): BlockRenderer | undefined {

@@ -1,15 +1,16 @@
-import { exportDocx, exportHtml, exportPdf, type ExportAnswer, type ExportJob } from '../export/exportFlows';
+import type { ExportAnswer, ExportJob } from '../export/exportFlows';
 import { errorText } from './transport';
 import type { DocumentTab } from './documentTab';
 import { suggestedName } from './workspaceState';
 
 export type ExportKind = 'pdf' | 'html' | 'docx';
 
-const flows: Record<ExportKind, (job: ExportJob) => Promise<ExportAnswer>> = {
-  pdf: exportPdf,
-  html: exportHtml,
-  docx: exportDocx,
-};
+// The export flows bring the renderer with them; loading them on the first
+// export keeps it out of the page's start-up script.
+async function flow(kind: ExportKind): Promise<(job: ExportJob) => Promise<ExportAnswer>> {
+  const { exportDocx, exportHtml, exportPdf } = await import('../export/exportFlows');
+  return { pdf: exportPdf, html: exportHtml, docx: exportDocx }[kind];
+}
 
 export function exportJob(tab: DocumentTab, dark: boolean): ExportJob {
   const name = suggestedName(tab);
@@ -30,7 +31,7 @@ export async function runExport(kind: ExportKind, tab: DocumentTab, dark: boolea
   show(`Exporting ${kind.toUpperCase()}\u2026`);
   let answer: ExportAnswer;
   try {
-    answer = await flows[kind](exportJob(tab, dark));
+    answer = await (await flow(kind))(exportJob(tab, dark));
   } catch (e) {
     // A flow that throws instead of answering must not leave "Exporting…" on screen as if it were still running.
     answer = { ok: false, error: errorText(e) };
