@@ -79,8 +79,13 @@ describe('PDF export', () => {
       app.child.kill();
       await new Promise((done) => (app.child.exitCode !== null ? done() : app.child.once('exit', done)));
     }
-    // WebKit's helper processes may still be writing caches for a moment.
-    if (dir) rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    // WebKit's helper processes outlive the program for a moment and may still
+    // be writing caches; a temporary folder left behind must not fail the run.
+    try {
+      if (dir) rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
+    } catch {
+      // left for the system's temporary-file cleanup
+    }
   });
 
   it('prints the exported document, not the editor, through the print dialog', slow, async () => {
