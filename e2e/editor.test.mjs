@@ -27,25 +27,27 @@ describe('editing a document in the real program', () => {
     app = await launch([note]);
     const { driver } = app;
 
+    const count = (selector) =>
+      driver.executeScript('return document.querySelectorAll(arguments[0]).length', selector);
     const text = (selector) =>
       driver.executeScript(`const e = document.querySelector(arguments[0]); return e ? e.textContent : ''`, selector);
     const title = await eventually(async () => (await text('.toolbar-file .file-name')) === 'journal.md', 20_000);
     assert.ok(title, 'the document named on the command line opens in the active tab');
     assert.ok(await eventually(async () => (await text('.cm-content')).includes('First line.')));
 
-    await driver.findElement(By.css('.cm-content')).click();
+    await eventually(() => driver.findElement(By.css('.cm-content')).click().then(() => true));
     await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
     await driver.actions().sendKeys('Typed through WebDriver.').perform();
-    await eventually(async () => (await driver.findElements(By.css('.dirty-indicator'))).length === 1);
+    await eventually(async () => (await count('.dirty-indicator')) === 1);
     await driver.actions().keyDown(Key.CONTROL).sendKeys('s').keyUp(Key.CONTROL).perform();
 
     const saved = await eventually(() => readFileSync(note, 'utf8').includes('Typed through WebDriver.'), 10_000);
     assert.ok(saved, `the file on disk was: ${readFileSync(note, 'utf8')}`);
     assert.equal(readFileSync(note, 'utf8'), '# Journal\n\nFirst line.\nTyped through WebDriver.');
-    await eventually(async () => (await driver.findElements(By.css('.dirty-indicator'))).length === 0);
+    await eventually(async () => (await count('.dirty-indicator')) === 0);
 
     // The default theme is dark; the toggle picks the first light one and stores it.
-    await driver.findElement(By.css('button[aria-label="Toggle theme"]')).click();
+    await eventually(() => driver.findElement(By.css('button[aria-label="Toggle theme"]')).click().then(() => true));
     const settingsFile = join(app.dir, 'data', 'com.velloran.pro', 'settings.json');
     await eventually(() => existsSync(settingsFile) && readFileSync(settingsFile, 'utf8').includes('"github-light"'));
 

@@ -119,14 +119,26 @@ export async function launch(args = [], options = {}) {
   };
 }
 
-/** Polls `probe` until it returns a truthy value or the time is up. */
+/**
+ * Polls `probe` until it returns a truthy value or the time is up. A probe that
+ * throws counts as "not yet": the page re-renders while it is polled, so a
+ * handle can go stale between finding an element and reading it. If time runs
+ * out while the probe still throws, that error is the one reported.
+ */
 export async function eventually(probe, timeoutMs = 10_000) {
   const deadline = Date.now() + timeoutMs;
   let last;
+  let failure;
   while (Date.now() < deadline) {
-    last = await probe();
-    if (last) return last;
+    try {
+      last = await probe();
+      failure = undefined;
+      if (last) return last;
+    } catch (error) {
+      failure = error;
+    }
     await sleep(100);
   }
+  if (failure) throw failure;
   return last;
 }
