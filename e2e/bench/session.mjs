@@ -47,6 +47,8 @@ const probe = String.raw`
       return null;
     }
     let el = root.lastElementChild;
+    // A long article ends in a spacer standing in for blocks out of view.
+    while (el && el.classList.contains('preview-spacer')) el = el.previousElementSibling;
     while (el && el.tagName !== 'P' && el.lastElementChild) el = el.lastElementChild;
     return el && el.tagName === 'P' ? el.textContent : null;
   };

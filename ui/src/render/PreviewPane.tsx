@@ -1,12 +1,12 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type MouseEvent } from 'react';
 import { openExternalLink } from '../shell/hostClient';
 import { fontStack, isDarkTheme, type Settings } from '../shell/settings';
-import { applyPatch, type ShownBlock } from './blockPatch';
 import { blockRenderer } from './blockRenderer';
 import { drawDiagrams, type DrawnDiagrams } from './drawDiagrams';
-import { anchorTarget, linkAction } from './previewLinks';
+import { linkAction } from './previewLinks';
 import type { RenderResponse } from './renderPatches';
 import { RenderScheduler } from './renderScheduler';
+import { VirtualArticle } from './virtualArticle';
 import 'katex/dist/katex.min.css';
 import 'highlight.js/styles/github-dark.css';
 import './preview.css';
@@ -17,21 +17,18 @@ export interface PreviewPaneProps {
   scrollRatio: number;
 }
 
-// Past this many top-level blocks, laying out and painting the blocks off
-// screen costs more per keystroke than a frame has; see `.preview-long`.
-const LONG_ARTICLE_BLOCKS = 300;
-
 const XLINK = 'http://www.w3.org/1999/xlink';
 
 /**
  * The rendered active document. Rendering runs off the page's thread and only
  * the top-level blocks whose HTML changed are replaced, so typing never waits
- * for the preview and diagrams that did not change stay drawn.
+ * for the preview and diagrams that did not change stay drawn; a long
+ * document has only the blocks near the view in the page (`VirtualArticle`).
  */
 export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps) {
   const paneRef = useRef<HTMLDivElement>(null);
   const articleRef = useRef<HTMLElement>(null);
-  const blocksRef = useRef<ShownBlock[]>([]);
+  const virtualRef = useRef<VirtualArticle>();
   // The rendering on screen, as the renderer numbered it; null when there is none it knows.
   const shownIdRef = useRef<number | null>(null);
   const drawnRef = useRef<DrawnDiagrams>(new WeakMap());
@@ -47,14 +44,19 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
 
   const startDiagramPass = useCallback(() => {
     const pass = ++passRef.current;
-    const placeholders = blocksRef.current.flatMap((block) => block.diagrams);
-    void drawDiagrams(placeholders, darkRef.current, drawnRef.current, () => passRef.current !== pass);
+    const virtual = virtualRef.current;
+    if (!virtual) return;
+    const cancelled = () => passRef.current !== pass;
+    // Drawn diagrams change their blocks' heights, which a long article keeps track of.
+    void drawDiagrams(virtual.diagrams(), darkRef.current, drawnRef.current, cancelled).then(() => {
+      if (!cancelled()) virtual.relayoutSoon();
+    });
   }, []);
 
   const show = useCallback(
     ({ id, patch }: RenderResponse) => {
-      const article = articleRef.current;
-      if (!article) return;
+      const virtual = virtualRef.current;
+      if (!virtual) return;
       // A patch against something other than what is on screen cannot be
       // applied; it only happens if answers got lost, so start afresh.
       if (patch.base !== null && patch.base !== shownIdRef.current) {
@@ -62,9 +64,7 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
         schedulerRef.current?.submit(latestSourceRef.current);
         return;
       }
-      const { blocks, changed } = applyPatch(article, blocksRef.current, patch);
-      blocksRef.current = blocks;
-      article.classList.toggle('preview-long', blocks.length > LONG_ARTICLE_BLOCKS);
+      const changed = virtual.applyPatch(patch);
       shownIdRef.current = id;
       if (!changed) return;
       // Ticks made in the preview last only until the rendered HTML changes.
@@ -78,12 +78,13 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
   // Mount only. Even the first rendering goes through the worker: the renderer
   // (markdown-it, highlight.js, KaTeX) then stays out of the page's start-up
   // script, and the first frame may show an empty article. A remount of the
-  // same pane (React's strict mode does one) still has its blocks but lost its
-  // diagram pass.
+  // same pane (React's strict mode does one) starts over from a whole rendering.
   useLayoutEffect(() => {
     blockRenderer();
-    if (blocksRef.current.length > 0) startDiagramPass();
-  }, []);
+    if (!virtualRef.current && paneRef.current && articleRef.current) {
+      virtualRef.current = new VirtualArticle(paneRef.current, articleRef.current, startDiagramPass);
+    }
+  }, [startDiagramPass]);
 
   useEffect(() => {
     if (shownSourceRef.current === source) return;
@@ -94,6 +95,9 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
 
   useEffect(
     () => () => {
+      virtualRef.current?.dispose();
+      virtualRef.current = undefined;
+      shownIdRef.current = null;
       schedulerRef.current?.dispose();
       schedulerRef.current = undefined;
       shownSourceRef.current = undefined;
@@ -101,6 +105,16 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
     },
     [],
   );
+
+  const { previewFontFamily, previewFontSize } = settings;
+  const firstFont = useRef(`${previewFontFamily} ${previewFontSize}`);
+  useEffect(() => {
+    // Other fonts make other heights; a change of width is noticed by itself.
+    const font = `${previewFontFamily} ${previewFontSize}`;
+    if (firstFont.current === font) return;
+    firstFont.current = font;
+    virtualRef.current?.textChanged();
+  }, [previewFontFamily, previewFontSize]);
 
   const firstDark = useRef(dark);
   useEffect(() => {
@@ -115,6 +129,7 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
     if (!pane) return;
     const range = pane.scrollHeight - pane.clientHeight;
     if (range > 0) pane.scrollTop = range * scrollRatio;
+    virtualRef.current?.layout();
   }, [scrollRatio]);
 
   const onClick = useCallback((event: MouseEvent<HTMLDivElement>) => {
@@ -128,7 +143,7 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
       void openExternalLink(action.url).catch(() => undefined);
     } else if (action.kind === 'anchor') {
       const pane = event.currentTarget;
-      const target = anchorTarget(pane, action.id);
+      const target = virtualRef.current?.reveal(action.id);
       if (target) pane.scrollTop += target.getBoundingClientRect().top - pane.getBoundingClientRect().top;
     }
   }, []);

@@ -81,82 +81,10 @@ export function describePatch(base: number | null, oldKeys: readonly string[], n
 }
 
 /**
- * Applies `patch` to the article, whose children are exactly the nodes of
- * `shown`. Only the changed stretch is touched: kept blocks are neither
- * parsed nor moved, so drawn diagrams in them stay drawn.
- */
-export function applyPatch(
-  article: HTMLElement,
-  shown: readonly ShownBlock[],
-  patch: BlockPatch,
-): { blocks: ShownBlock[]; changed: boolean } {
-  const head = patch.base === null ? 0 : patch.head;
-  const tail = patch.base === null ? 0 : patch.tail;
-  const oldMiddleEnd = shown.length - tail;
-  const reused = new Set(patch.middle);
-  let changed = patch.added.length > 0;
-
-  // The stretch to rebuild lies between the last head node and the first tail node.
-  const before = head > 0 ? lastNode(shown.slice(0, head)) : null;
-  const after = tail > 0 ? firstNode(shown.slice(oldMiddleEnd)) : null;
-
-  for (let i = head; i < oldMiddleEnd; i++) {
-    if (reused.has(i)) continue;
-    changed = true;
-    for (const node of shown[i].nodes) node.parentNode?.removeChild(node);
-  }
-
-  const built = buildBlocks(article.ownerDocument, patch.added);
-  let builtIndex = 0;
-  const middle = patch.middle.map((from) => (from === NEW_BLOCK ? built[builtIndex++] : shown[from]));
-
-  let cursor = before ? before.nextSibling : article.firstChild;
-  let batch: DocumentFragment | undefined;
-  const flush = () => {
-    if (!batch) return;
-    article.insertBefore(batch, cursor);
-    batch = undefined;
-    changed = true;
-  };
-  for (const block of middle) {
-    for (const node of block.nodes) {
-      if (node === cursor) {
-        flush();
-        cursor = cursor.nextSibling;
-      } else {
-        (batch ??= article.ownerDocument.createDocumentFragment()).appendChild(node);
-      }
-    }
-  }
-  flush();
-  // Anything left between the rebuilt stretch and the kept tail is not ours.
-  while (cursor && cursor !== after) {
-    const next: ChildNode | null = cursor.nextSibling;
-    article.removeChild(cursor);
-    cursor = next;
-    changed = true;
-  }
-  return { blocks: [...shown.slice(0, head), ...middle, ...shown.slice(oldMiddleEnd)], changed };
-}
-
-function lastNode(blocks: readonly ShownBlock[]): Node | null {
-  for (let i = blocks.length - 1; i >= 0; i--) {
-    const nodes = blocks[i].nodes;
-    if (nodes.length > 0) return nodes[nodes.length - 1];
-  }
-  return null;
-}
-
-function firstNode(blocks: readonly ShownBlock[]): Node | null {
-  for (const block of blocks) if (block.nodes.length > 0) return block.nodes[0];
-  return null;
-}
-
-/**
  * Parses all new blocks in one pass: each goes into its own `template`, whose
  * content the parser builds exactly as it would build the block on its own.
  */
-function buildBlocks(doc: Document, html: readonly string[]): ShownBlock[] {
+export function buildBlocks(doc: Document, html: readonly string[]): ShownBlock[] {
   if (html.length === 0) return [];
   const holder = doc.createElement('template');
   holder.innerHTML = html.map((block) => `<template>${block}</template>`).join('');

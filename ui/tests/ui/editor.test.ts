@@ -152,7 +152,7 @@ describe('editor pane in the workspace', { timeout: 90_000 }, () => {
       }, where);
 
     // The preview renders in a worker; it follows scroll reports that arrive once it has content.
-    await page.waitForFunction(() => (document.querySelector('.preview-pane article')?.childElementCount ?? 0) > 0);
+    await page.waitForSelector('.preview-pane article > :not(.preview-spacer)');
     await scrollEditorTo('bottom');
     await expect.poll(previewRatio).toBeCloseTo(1, 2);
     await scrollEditorTo('top');

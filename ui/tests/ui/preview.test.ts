@@ -26,7 +26,13 @@ const article = '.preview-pane > article.folvex-export';
 // The render worker and the diagram library load on first use, which takes a
 // while on a busy machine.
 const patient = { timeout: 20_000 };
-const articleHtml = (page: Page) => page.innerHTML(article);
+/** The rendering the article shows, without the spacers that stand in for blocks out of view. */
+const articleHtml = (page: Page) =>
+  page.$eval(article, (el) => {
+    const copy = el.cloneNode(true) as Element;
+    copy.querySelectorAll(':scope > .preview-spacer').forEach((spacer) => spacer.remove());
+    return copy.innerHTML;
+  });
 
 const twoDiagrams = [
   '# Diagrams',
@@ -198,5 +204,66 @@ describe('scroll following', () => {
     await page.$eval('.cm-scroller', (scroller) => (scroller.scrollTop = scroller.scrollHeight));
     await expect.poll(() => page.$eval('.cm-scroller', (s) => s.scrollTop)).toBeGreaterThan(0);
     expect(await page.$eval('.preview-pane', (pane) => pane.scrollTop)).toBe(0);
+  });
+});
+
+describe('a long document', () => {
+  const parts = 600;
+  const long = [
+    '[to a far part](#part-500)',
+    '',
+    ...Array.from({ length: parts }, (_, i) => `## Part ${i}\n\nParagraph ${i} of the long document.\n`),
+    '```mermaid',
+    'graph TD',
+    '  Far-->Away',
+    '```',
+    '',
+  ].join('\n');
+
+  /** Where an element is seen in the pane: its top in px from the pane's top, or null when it is not in the page. */
+  const seenAt = (page: Page, selector: string) =>
+    page.evaluate((selector) => {
+      const el = document.querySelector(selector);
+      if (!el) return null;
+      const pane = document.querySelector('.preview-pane')!.getBoundingClientRect();
+      return Math.round(el.getBoundingClientRect().top - pane.top) + 0; // never -0
+    }, selector);
+  const inView = async (page: Page, selector: string) => {
+    const top = await seenAt(page, selector);
+    const height = await page.$eval('.preview-pane', (pane) => pane.clientHeight);
+    return top !== null && top >= 0 && top < height;
+  };
+
+  it('has only the blocks near the view in the page, and draws the end when scrolled there', async () => {
+    const page = await openWith(long);
+    await page.waitForSelector(`${article} h2#part-0`, patient);
+    expect(await page.$$eval(`${article} > h2`, (headings) => headings.length)).toBeLessThan(parts / 2);
+
+    await page.$eval('.preview-pane', (pane) => (pane.scrollTop = pane.scrollHeight));
+    await expect.poll(() => inView(page, `${article} .mermaid-graph`), patient).toBe(true);
+    await expect.poll(() => diagramStates(page), patient).toEqual(['svg']);
+    expect(await page.$(`${article} h2#part-0`)).toBeNull();
+    // Text far from anything measured yet still reads in order.
+    const shown = await page.$$eval(`${article} > h2`, (headings) => headings.map((h) => h.textContent));
+    expect(shown.at(-1)).toBe('Part 599');
+    expect(shown).toEqual(shown.map((_, i) => `Part ${600 - shown.length + i}`));
+  });
+
+  it('brings a far heading into the page for an in-page link and scrolls it to the top', async () => {
+    const page = await openWith(long);
+    await page.click(`${article} a[href="#part-500"]`, patient);
+    await expect.poll(() => seenAt(page, `${article} #part-500`)).toBe(0);
+  });
+
+  it('follows the editor to the end of the document, and laying out again does not move the view', async () => {
+    const page = await openWith(long);
+    await page.waitForSelector(`${article} h2#part-0`, patient);
+    await page.$eval('.cm-scroller', (scroller) => (scroller.scrollTop = scroller.scrollHeight));
+    await expect.poll(() => inView(page, `${article} #part-599`), patient).toBe(true);
+
+    const before = await seenAt(page, `${article} #part-599`);
+    await page.$eval('.preview-pane', (pane) => pane.dispatchEvent(new Event('scroll')));
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    expect(await seenAt(page, `${article} #part-599`)).toBe(before);
   });
 });
