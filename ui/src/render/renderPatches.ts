@@ -1,5 +1,5 @@
 import { describePatch, type BlockPatch } from './blockPatch';
-import { renderBlocks } from './renderBlocks';
+import { createBlocksRenderer } from './renderBlocks';
 
 export interface RenderRequest {
   id: number;
@@ -20,6 +20,7 @@ export interface RenderResponse {
 export function createPatchRenderer(): (request: RenderRequest) => RenderResponse {
   let lastId: number | null = null;
   let lastKeys: string[] = [];
+  const renderBlocks = createBlocksRenderer();
   return ({ id, source, base }) => {
     const keys = renderBlocks(source);
     const patch = describePatch(base !== null && base === lastId ? base : null, lastKeys, keys);
