@@ -1,4 +1,4 @@
-import { Annotation, type Extension } from '@codemirror/state';
+import { Annotation, type ChangeSet, type Extension, type Text } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 
 /** Marks the transaction that replaced the text with a new `value` from outside. */
@@ -10,6 +10,30 @@ export interface ChangeMemo {
   lastReported: string;
   /** `performance.now()` of the last change made inside the editor. */
   lastLocalChangeAt: number;
+  /** The document `lastReported` is exactly the text of, when the reporter made it. */
+  reportedDoc?: Text;
+}
+
+/**
+ * The text of `doc` after `changes`, given `before`, the exact text of the
+ * document the changes apply to. Copying the untouched stretches of that
+ * string is a few block copies; rebuilding the string from the document's
+ * lines costs one piece per line, which in a large document is felt on every key.
+ */
+export function applyChanges(before: string, changes: ChangeSet): string {
+  const parts: string[] = [];
+  let pos = 0;
+  changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
+    parts.push(before.slice(pos, fromA), inserted.toString());
+    pos = toA;
+  });
+  parts.push(before.slice(pos));
+  return parts.join('');
+}
+
+/** The whole text after a change made inside the editor, from the last report when it is known to match. */
+export function textAfter(memo: ChangeMemo, startDoc: Text, doc: Text, changes: ChangeSet): string {
+  return memo.reportedDoc === startDoc ? applyChanges(memo.lastReported, changes) : doc.toString();
 }
 
 /**
@@ -18,10 +42,16 @@ export interface ChangeMemo {
  */
 export function changeReporter(memo: ChangeMemo, report: (text: string) => void): Extension {
   return EditorView.updateListener.of((update) => {
-    if (!update.docChanged || update.transactions.some((tr) => tr.annotation(externalValue))) return;
+    if (!update.docChanged) return;
+    if (update.transactions.some((tr) => tr.annotation(externalValue))) {
+      // A `value` may hold line breaks the document normalised, so it is no base to patch.
+      memo.reportedDoc = undefined;
+      return;
+    }
     memo.lastLocalChangeAt = performance.now();
-    // The one unavoidable full-text copy per change: the workspace keeps the text as a string.
-    memo.lastReported = update.state.doc.toString();
+    // The workspace keeps the text as a string, so one is made per change.
+    memo.lastReported = textAfter(memo, update.startState.doc, update.state.doc, update.changes);
+    memo.reportedDoc = update.state.doc;
     report(memo.lastReported);
   });
 }

@@ -1,0 +1,39 @@
+import { describe, expect, it } from 'vitest';
+import { EditorState, type TransactionSpec } from '@codemirror/state';
+import { applyChanges, textAfter, type ChangeMemo } from './changeReporter';
+
+const start = 'first line\nsecond line\nthird';
+
+describe('applyChanges', () => {
+  it.each<[string, TransactionSpec['changes']]>([
+    ['a key typed in the middle', { from: 5, insert: 'x' }],
+    ['a deletion at the start', { from: 0, to: 6 }],
+    ['a paste of several lines at the end', { from: start.length, insert: '\nfourth\nfifth' }],
+    ['several ranges at once', [{ from: 0, insert: '> ' }, { from: 11, insert: '> ' }, { from: 23, to: 28, insert: 'last' }]],
+    ['everything replaced', { from: 0, to: start.length, insert: '' }],
+  ])('gives the text of the changed document: %s', (_, changes) => {
+    const state = EditorState.create({ doc: start });
+    const tr = state.update({ changes });
+    expect(applyChanges(start, tr.changes)).toBe(tr.state.doc.toString());
+  });
+});
+
+describe('textAfter', () => {
+  it('patches the last report only when it is the text of the document changed', () => {
+    let state = EditorState.create({ doc: start });
+    const memo: ChangeMemo = { lastReported: start, lastLocalChangeAt: 0 };
+    for (const insert of ['a', 'b\n', 'c']) {
+      const tr = state.update({ changes: { from: 3, insert } });
+      memo.lastReported = textAfter(memo, state.doc, tr.state.doc, tr.changes);
+      memo.reportedDoc = tr.state.doc;
+      state = tr.state;
+      expect(memo.lastReported).toBe(state.doc.toString());
+    }
+
+    // A report of CRLF text is not the document's own text: the document is read instead.
+    const crlf = EditorState.create({ doc: 'one\r\ntwo' });
+    const tr = crlf.update({ changes: { from: 0, insert: '0' } });
+    const stale: ChangeMemo = { lastReported: 'one\r\ntwo', lastLocalChangeAt: 0, reportedDoc: state.doc };
+    expect(textAfter(stale, crlf.doc, tr.state.doc, tr.changes)).toBe('0one\ntwo');
+  });
+});
