@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { RenderScheduler } from './renderScheduler';
 
 /** A render whose results the test hands out by hand, in any order it likes. */
@@ -63,5 +63,41 @@ describe('RenderScheduler', () => {
     await settle();
     expect(shown).toEqual([]);
     expect(calls.map((c) => c.source)).toEqual(['a']);
+  });
+});
+
+describe('RenderScheduler while text keeps coming', () => {
+  it('rests as long as a slow render took before starting a text that waited, and not otherwise', async () => {
+    vi.useFakeTimers();
+    try {
+      const { calls, render } = manualRender();
+      let clock = 0;
+      const shown: string[] = [];
+      const scheduler = new RenderScheduler(render, (html) => shown.push(html), () => clock);
+
+      scheduler.submit('a');
+      scheduler.submit('ab');
+      clock += 400;
+      calls[0].resolve('<a>');
+      await vi.advanceTimersByTimeAsync(0);
+      expect(shown).toEqual(['<a>']);
+      expect(calls).toHaveLength(1);
+
+      // Text typed during the rest replaces what waited.
+      scheduler.submit('abc');
+      await vi.advanceTimersByTimeAsync(399);
+      expect(calls).toHaveLength(1);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(calls.map((c) => c.source)).toEqual(['a', 'abc']);
+
+      // A quick render, or a text that arrives while nothing runs, goes at once.
+      clock += 10;
+      calls[1].resolve('<abc>');
+      await vi.advanceTimersByTimeAsync(0);
+      scheduler.submit('abcd');
+      expect(calls.map((c) => c.source)).toEqual(['a', 'abc', 'abcd']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
