@@ -1,4 +1,4 @@
-import { forwardRef, useImperativeHandle, useMemo, useState } from 'react';
+import { forwardRef, useEffect, useImperativeHandle, useMemo, useState } from 'react';
 import CodeMirror from '@uiw/react-codemirror';
 import { oneDark } from '@codemirror/theme-one-dark';
 import { closeSearchPanel, openSearchPanel } from '@codemirror/search';
@@ -7,6 +7,7 @@ import type { Settings } from '../shell/settings';
 import { changeReporter, type ChangeMemo } from './changeReporter';
 import { basicSetupFlags, editorExtensions } from './editorExtensions';
 import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
+import { flushReports } from './reportAfterPaint';
 import { useLatest } from './useLatest';
 import { useScrollReporter } from './useScrollReporter';
 import { useSlashTrigger } from './useSlashTrigger';
@@ -53,6 +54,8 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   const [initialValue] = useState(value);
   const [memo] = useState<ChangeMemo>(() => ({ lastReported: value, lastLocalChangeAt: -Infinity }));
   const slash = useSlashTrigger();
+  // Text typed just before the editor goes (its view hidden, say) is still handed out.
+  useEffect(() => () => flushReports(), []);
 
   // Callbacks are read through refs so a new callback identity on every
   // render of the host never reconfigures the editor.

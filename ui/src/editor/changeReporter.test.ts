@@ -37,3 +37,18 @@ describe('textAfter', () => {
     expect(textAfter(stale, crlf.doc, tr.state.doc, tr.changes)).toBe('0one\ntwo');
   });
 });
+
+describe('a burst of changes reported at once', () => {
+  it('patches the last report with the changes composed', () => {
+    let state = EditorState.create({ doc: start });
+    const memo: ChangeMemo = { lastReported: start, lastLocalChangeAt: 0, reportedDoc: state.doc };
+    const first = state.doc;
+    let changes = state.changes([]);
+    for (const spec of [{ from: 0, insert: '# ' }, { from: 8, to: 12 }, { from: 3, insert: 'a\nb' }]) {
+      const tr = state.update({ changes: spec });
+      changes = changes.compose(tr.changes);
+      state = tr.state;
+    }
+    expect(textAfter(memo, first, state.doc, changes)).toBe(state.doc.toString());
+  });
+});

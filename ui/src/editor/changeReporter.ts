@@ -1,5 +1,6 @@
 import { Annotation, type ChangeSet, type Extension, type Text } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
+import { dropReport, reportAfterPaint } from './reportAfterPaint';
 
 /** Marks the transaction that replaced the text with a new `value` from outside. */
 export const externalValue = Annotation.define<boolean>();
@@ -36,22 +37,49 @@ export function textAfter(memo: ChangeMemo, startDoc: Text, doc: Text, changes: 
   return memo.reportedDoc === startDoc ? applyChanges(memo.lastReported, changes) : doc.toString();
 }
 
+/** Above this many characters, making the text string is felt on a keystroke, so it waits for the paint. */
+export const DEFER_REPORT_ABOVE = 100_000;
+
 /**
  * Hands the whole text out after every change made inside the editor; a
- * replacement that came in through `value` is not echoed back.
+ * replacement that came in through `value` is not echoed back. For a large
+ * document the text is made after the keystroke is painted, and a burst of
+ * keys makes it once; `flushReports` makes it at once for anyone about to
+ * read the text (a save, a close, a tab switch).
  */
-export function changeReporter(memo: ChangeMemo, report: (text: string) => void): Extension {
+export function changeReporter(
+  memo: ChangeMemo,
+  report: (text: string) => void,
+  deferAbove = DEFER_REPORT_ABOVE,
+): Extension {
+  let pending: { startDoc: Text; changes: ChangeSet; doc: Text } | undefined;
+  const flush = () => {
+    if (!pending) return;
+    const { startDoc, changes, doc } = pending;
+    pending = undefined;
+    memo.lastReported = textAfter(memo, startDoc, doc, changes);
+    memo.reportedDoc = doc;
+    report(memo.lastReported);
+  };
   return EditorView.updateListener.of((update) => {
     if (!update.docChanged) return;
     if (update.transactions.some((tr) => tr.annotation(externalValue))) {
-      // A `value` may hold line breaks the document normalised, so it is no base to patch.
+      // The new `value` replaces whatever was waiting to be reported. It may
+      // hold line breaks the document normalised, so it is no base to patch.
+      pending = undefined;
+      dropReport(flush);
       memo.reportedDoc = undefined;
       return;
     }
     memo.lastLocalChangeAt = performance.now();
-    // The workspace keeps the text as a string, so one is made per change.
-    memo.lastReported = textAfter(memo, update.startState.doc, update.state.doc, update.changes);
-    memo.reportedDoc = update.state.doc;
-    report(memo.lastReported);
+    pending = pending
+      ? { ...pending, changes: pending.changes.compose(update.changes), doc: update.state.doc }
+      : { startDoc: update.startState.doc, changes: update.changes, doc: update.state.doc };
+    if (update.state.doc.length > deferAbove) {
+      reportAfterPaint(flush);
+    } else {
+      dropReport(flush);
+      flush();
+    }
   });
 }

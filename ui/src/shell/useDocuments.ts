@@ -1,6 +1,7 @@
 import { useMemo, useRef, useState } from 'react';
 import { openMarkdownFile, readFile, saveFile, saveFileAs } from './hostClient';
 import { errorText } from './transport';
+import { flushReports } from '../editor/reportAfterPaint';
 import { isDirty, type DocumentTab } from './documentTab';
 import { welcomeDocument } from './welcomeDocument';
 import { activeTab, closeQuestion, initialTabs, makeTab, tabsReducer, type TabsAction, type TabsState } from './workspaceState';
@@ -38,7 +39,12 @@ export function useDocuments(show: (text: string) => void): Documents {
   const [recentSignal, setRecentSignal] = useState(0);
 
   const ops = useMemo(() => {
-    const current = () => store.current!;
+    // Typing into a large document reports its text after the paint; whatever
+    // reads or changes the tabs first takes in what is still waiting.
+    const current = () => {
+      flushReports();
+      return store.current!;
+    };
     const apply = (action: TabsAction) => {
       const next = tabsReducer(current(), action);
       if (next === current()) return;

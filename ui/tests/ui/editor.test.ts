@@ -60,6 +60,9 @@ describe('editor pane in the workspace', { timeout: 90_000 }, () => {
   it('loads a fenced block language only when a block needs it, then highlights the block', async () => {
     const scripts: string[] = [];
     const page = await openWith('# Plain\n\nno code here\n');
+    // The welcome document shown before this one has a diagram, whose library may still be arriving.
+    await page.waitForSelector('.preview-pane article h1#plain');
+    await page.waitForLoadState('networkidle');
     page.on('request', (request) => {
       if (request.resourceType() === 'script') scripts.push(request.url());
     });
@@ -189,5 +192,30 @@ describe('editor pane in the workspace', { timeout: 90_000 }, () => {
       });
     // Within a line of the middle (the content's top padding shifts it a little).
     await expect.poll(offCentre, { timeout: 10_000 }).toBeLessThan(1);
+  });
+});
+
+describe('typing into a large document', { timeout: 90_000 }, () => {
+  // Past 100,000 characters the editor hands its text out after the paint.
+  const large = `# Large\n\n${'A line of a long note.\n'.repeat(6_000)}`;
+
+  it('saves and counts as unsaved every key typed, even one whose text was not handed out yet', async () => {
+    const page = await openWith(large);
+    // With no frames, nothing handed out after the paint ever is.
+    await page.evaluate(() => (window.requestAnimationFrame = () => 0));
+    await page.click('.cm-content .cm-line');
+    await page.keyboard.press('End');
+    await page.keyboard.type('!');
+    await page.keyboard.press('Control+s');
+    await expect.poll(async () => (await session.current.host()).files['/notes/note.md']).toBe(large.replace('# Large', '# Large!'));
+
+    await page.keyboard.type('?');
+    let question = '';
+    page.once('dialog', (dialog) => {
+      question = dialog.message();
+      void dialog.dismiss();
+    });
+    await page.keyboard.press('Control+w');
+    await expect.poll(() => question).toContain('unsaved changes');
   });
 });
