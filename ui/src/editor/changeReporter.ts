@@ -38,7 +38,7 @@ export function textAfter(memo: ChangeMemo, startDoc: Text, doc: Text, changes: 
 }
 
 /** Above this many characters, making the text string is felt on a keystroke, so it waits for the paint. */
-export const DEFER_REPORT_ABOVE = 100_000;
+export const DEFER_REPORT_ABOVE = 250_000;
 
 /**
  * Hands the whole text out after every change made inside the editor; a

@@ -196,8 +196,8 @@ describe('editor pane in the workspace', { timeout: 90_000 }, () => {
 });
 
 describe('typing into a large document', { timeout: 90_000 }, () => {
-  // Past 100,000 characters the editor hands its text out after the paint.
-  const large = `# Large\n\n${'A line of a long note.\n'.repeat(6_000)}`;
+  // Past 250,000 characters the editor hands its text out after the paint.
+  const large = `# Large\n\n${'A line of a long note.\n'.repeat(12_000)}`;
 
   it('saves and counts as unsaved every key typed, even one whose text was not handed out yet', async () => {
     const page = await openWith(large);
