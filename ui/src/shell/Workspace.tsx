@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { EditorPane, type CursorPosition, type EditorHandle } from '../editor/EditorPane';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { CursorPosition, EditorHandle } from '../editor/EditorPane';
 import { PreviewPane } from '../render/PreviewPane';
 import { invoke, onOpenExternal, openExternalLink } from './hostClient';
 import { applySettings, defaultSettings, isDarkTheme, loadSettings, saveSettings, type Settings, type ViewMode } from './settings';
@@ -20,6 +20,12 @@ import { CommandPalette } from './CommandPalette';
 import { Toast } from './Toast';
 import { Icon } from './Icon';
 import './workspace.css';
+
+// The editor (CodeMirror and its language support) is most of the page's
+// code. Fetched as its own script, starting now, it no longer holds up the
+// page's first script; the window's frame paints while it arrives.
+const editorModule = import('../editor/EditorPane');
+const EditorPane = lazy(() => editorModule.then((module) => ({ default: module.EditorPane })));
 
 const nextViewMode: Record<ViewMode, ViewMode> = { split: 'editor', editor: 'preview', preview: 'split' };
 
@@ -222,19 +228,21 @@ export function Workspace() {
         <div className={`panes pane-${viewMode}`}>
           {showEditor && (
             <div className="editor-container">
-              <EditorPane
-                key={active.id}
-                ref={editor}
-                value={active.content}
-                onChange={act.edit}
-                isDark={isDark}
-                settings={settings}
-                onScroll={setScrollRatio}
-                onCursor={setCursor}
-                focusMode={focusMode}
-                typewriter={typewriter}
-                wysiwyg={settings.wysiwyg}
-              />
+              <Suspense fallback={null}>
+                <EditorPane
+                  key={active.id}
+                  ref={editor}
+                  value={active.content}
+                  onChange={act.edit}
+                  isDark={isDark}
+                  settings={settings}
+                  onScroll={setScrollRatio}
+                  onCursor={setCursor}
+                  focusMode={focusMode}
+                  typewriter={typewriter}
+                  wysiwyg={settings.wysiwyg}
+                />
+              </Suspense>
             </div>
           )}
           {showPreview && <PreviewPane source={active.content} settings={settings} scrollRatio={scrollRatio} />}
