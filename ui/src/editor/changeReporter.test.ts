@@ -44,8 +44,8 @@ describe('a burst of changes reported at once', () => {
     const memo: ChangeMemo = { lastReported: start, lastLocalChangeAt: 0, reportedDoc: state.doc };
     const first = state.doc;
     let changes = state.changes([]);
-    for (const spec of [{ from: 0, insert: '# ' }, { from: 8, to: 12 }, { from: 3, insert: 'a\nb' }]) {
-      const tr = state.update({ changes: spec });
+    for (const change of [{ from: 0, insert: '# ' }, { from: 8, to: 12 }, { from: 3, insert: 'a\nb' }]) {
+      const tr = state.update({ changes: change });
       changes = changes.compose(tr.changes);
       state = tr.state;
     }
