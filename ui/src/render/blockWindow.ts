@@ -93,9 +93,8 @@ export function anchoredTop(
   records: readonly BlockRecord[],
   offsets: Float64Array,
   anchor: ScrollAnchor,
-  indexHint?: number,
 ): number | undefined {
-  const index = indexHint !== undefined && records[indexHint] === anchor.record ? indexHint : records.indexOf(anchor.record);
+  const index = records.indexOf(anchor.record);
   if (index < 0) return undefined;
   return offsets[index] + anchor.into * records[index].height;
 }

@@ -69,10 +69,6 @@ export class VirtualArticle {
     cancelAnimationFrame(this.frame);
   }
 
-  get blockCount(): number {
-    return this.records.length;
-  }
-
   /** Replaces the rendering with the one `patch` leads to; true when the article's HTML changed. */
   applyPatch(patch: BlockPatch): boolean {
     this.measureMounted();
@@ -121,8 +117,7 @@ export class VirtualArticle {
     if (shown) return shown;
     const index = this.records.findIndex((record) => holdsId(record.html, id));
     if (index < 0) return null;
-    const offsets = blockOffsets(this.records);
-    this.layout({ record: this.records[index], into: 0 }, offsets);
+    this.layout({ record: this.records[index], into: 0 });
     return anchorTarget(this.article, id);
   }
 
@@ -130,11 +125,11 @@ export class VirtualArticle {
    * Puts the blocks around the view in the page. With `anchor`, the view is
    * first moved so that block is seen where the anchor says.
    */
-  layout(anchor?: ScrollAnchor, knownOffsets?: Float64Array): void {
+  layout(anchor?: ScrollAnchor): void {
     const visible = this.isVisible();
     if (visible) this.measureMounted();
     anchor ??= this.anchor();
-    let offsets = knownOffsets ?? blockOffsets(this.records);
+    let offsets = blockOffsets(this.records);
     let broughtDiagrams = false;
     for (let round = 0; round < LAYOUT_ROUNDS; round++) {
       const articleTop = this.articleTop();
