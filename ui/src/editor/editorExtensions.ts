@@ -1,5 +1,6 @@
 import { EditorState, type Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
+import { Language, LanguageSupport } from '@codemirror/language';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { languages } from '@codemirror/language-data';
 import { search } from '@codemirror/search';
@@ -7,6 +8,7 @@ import type { BasicSetupOptions } from '@uiw/react-codemirror';
 import type { CursorPosition } from './EditorPane';
 import { cursorReporter } from './cursorReporter';
 import { paneTheme } from './paneTheme';
+import { SectionedParser } from './sectionedParser';
 import { slashTrigger, type SlashTriggerReport } from './slashTrigger';
 import { typewriterScroller } from './typewriterScroller';
 
@@ -43,6 +45,21 @@ export function basicSetupFlags(config: Pick<EditorConfig, 'showLineNumbers' | '
 }
 
 /**
+ * Markdown with fenced code highlighted in the language of its info string
+ * (each language's parser is fetched the first time a block needs it),
+ * parsed in sections so a keystroke re-parses its own section, not the document.
+ */
+export function markdownSupport(): LanguageSupport {
+  const support = markdown({ base: markdownLanguage, codeLanguages: languages });
+  const parser = new SectionedParser(support.language.parser, markdownLanguage.parser);
+  return new LanguageSupport(new Language(support.language.data, parser, [], 'markdown'), support.support);
+}
+
+// One language for every configuration: a new one would make the editor
+// parse the whole document again on each change of theme or font.
+let sharedMarkdown: LanguageSupport | undefined;
+
+/**
  * The pane's extensions, in order. `reportCursor` is null when nobody listens
  * for the cursor; the slash report always runs because the pane keeps the
  * trigger state itself.
@@ -53,9 +70,7 @@ export function editorExtensions(
   reportSlashTrigger: SlashTriggerReport,
 ): Extension[] {
   return [
-    // Fenced code is highlighted in the language of its info string; each
-    // language's parser is fetched the first time a block needs it.
-    markdown({ base: markdownLanguage, codeLanguages: languages }),
+    (sharedMarkdown ??= markdownSupport()),
     search({ top: true }),
     EditorState.tabSize.of(config.tabSize),
     reportCursor ? cursorReporter(reportCursor) : [],

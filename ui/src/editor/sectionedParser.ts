@@ -1,0 +1,292 @@
+import {
+  NodeProp,
+  NodeType,
+  Parser,
+  Tree,
+  type Input,
+  type PartialParse,
+  type TreeFragment,
+} from '@lezer/common';
+
+/**
+ * A Markdown parser that parses a long document in sections and, after an
+ * edit, re-parses only the sections the edit touched.
+ *
+ * The Markdown parser's own incremental parse still walks and rebuilds every
+ * top-level block of the document, so each keystroke in a 1 MB document cost
+ * tens of milliseconds. Here the tree's top node holds one anonymous node per
+ * section (invisible to cursors, so consumers see the usual Document), and an
+ * unchanged section's tree is taken over whole.
+ *
+ * A section boundary is only kept where parsing from it with a fresh parser
+ * gives the tree the whole document would: the block that ends the previous
+ * section plus the boundary's first line are parsed together, and the
+ * boundary must begin a top-level block there. Otherwise (an open fence or
+ * HTML block, a list that goes on) the sections are merged.
+ */
+export class SectionedParser extends Parser {
+  /**
+   * `parser` makes each section's tree; `blockParser` has the same block
+   * grammar without nested languages and answers the boundary question, so
+   * that check never starts loading a code block's language.
+   */
+  constructor(
+    readonly parser: Parser,
+    readonly blockParser: Parser = parser,
+    readonly sectionLength = SECTION_LENGTH,
+  ) {
+    super();
+  }
+
+  createParse(input: Input, fragments: readonly TreeFragment[], ranges: readonly { from: number; to: number }[]): PartialParse {
+    // Nested or partial parses (and short documents) gain nothing from sections.
+    if (ranges.length !== 1 || ranges[0].from !== 0 || ranges[0].to !== input.length || input.length < 2 * this.sectionLength) {
+      return this.parser.startParse(input, fragments, ranges);
+    }
+    return new SectionedParse(this, input, fragments);
+  }
+}
+
+/** Characters a new section takes at least before it looks for a boundary. */
+const SECTION_LENGTH = 4096;
+
+/** A section of a tree made here, in that tree's positions. */
+interface Section {
+  from: number;
+  tree: Tree;
+}
+
+/** The complete sections of each tree this parser made; the last may be partial and is left out. */
+const sectionsOf = new WeakMap<Tree, readonly Section[]>();
+
+/** An old section whose text is unchanged, placed in the new document. */
+interface Reusable {
+  from: number;
+  tree: Tree;
+  /** Identifies the old tree and shift it came from: neighbours from the same source were neighbours before. */
+  source: TreeFragment;
+}
+
+/** A piece of the tree being built. */
+interface Piece {
+  from: number;
+  tree: Tree;
+  source: TreeFragment | null;
+  complete: boolean;
+}
+
+/** A line after a blank line that starts with a letter or `#` is where a fresh block usually begins. */
+const boundaryPattern = /\n\n[#A-Za-z]/g;
+const SCAN_WINDOW = 16 * 1024;
+const listTypes = new Set(['BulletList', 'OrderedList']);
+
+class SectionedParse implements PartialParse {
+  private readonly length: number;
+  private readonly reusable: Reusable[];
+  private nextReusable = 0;
+  private readonly pieces: Piece[] = [];
+  /** Start of the next piece. */
+  private pos = 0;
+  /** The section being parsed now, if any. */
+  private current: { parse: PartialParse; from: number; to: number } | null = null;
+  private stopped: number | null = null;
+
+  constructor(
+    private readonly owner: SectionedParser,
+    private readonly input: Input,
+    private readonly fragments: readonly TreeFragment[],
+  ) {
+    this.length = input.length;
+    this.reusable = reusableSections(fragments);
+  }
+
+  get parsedPos(): number {
+    return this.current ? Math.max(this.pos, this.current.parse.parsedPos) : this.pos;
+  }
+
+  get stoppedAt(): number | null {
+    return this.stopped;
+  }
+
+  stopAt(pos: number): void {
+    this.stopped = pos;
+    const current = this.current;
+    if (current && pos < current.to) {
+      const stopAt = Math.max(pos, current.from);
+      if (current.parse.stoppedAt === null || current.parse.stoppedAt > stopAt) current.parse.stopAt(stopAt);
+    }
+  }
+
+  advance(): Tree | null {
+    if (this.current) {
+      const tree = this.current.parse.advance();
+      if (!tree) return null;
+      this.finishSection(tree);
+      return null;
+    }
+    if (this.pos >= this.length || (this.stopped !== null && this.pos >= this.stopped)) return this.finish();
+    const reused = this.reusableAt(this.pos);
+    if (reused && this.continuesFreshly(reused)) {
+      this.pieces.push({ from: reused.from, tree: reused.tree, source: reused.source, complete: true });
+      this.pos = reused.from + reused.tree.length;
+      return null;
+    }
+    const last = this.pieces[this.pieces.length - 1];
+    if (last?.source && !this.startsFresh(last.from, last.tree, this.pos)) {
+      // What follows a reused section changed how that section ends (a line
+      // that now continues its list, say): parse the two as one.
+      const failed = this.pos;
+      this.pieces.pop();
+      this.pos = last.from;
+      this.startSection(this.sectionEnd(last.from, Math.max(last.from + this.owner.sectionLength, failed + 1), failed));
+      return null;
+    }
+    this.startSection(this.sectionEnd(this.pos, this.pos + this.owner.sectionLength));
+    return null;
+  }
+
+  private startSection(to: number): void {
+    const from = this.pos;
+    const parse = this.owner.parser.startParse(this.input, this.fragments, [{ from, to }]);
+    if (this.stopped !== null && this.stopped < to) parse.stopAt(Math.max(this.stopped, from));
+    this.current = { parse, from, to };
+  }
+
+  private finishSection(tree: Tree): void {
+    const { from, to, parse } = this.current!;
+    this.current = null;
+    const end = from + tree.length;
+    if (parse.stoppedAt !== null && end < to) {
+      // Stopped early: keep what there is, but never reuse it as a section.
+      this.pieces.push({ from, tree, source: null, complete: false });
+      this.pos = end;
+      return;
+    }
+    if (to < this.length && !this.startsFresh(from, tree, to)) {
+      // The boundary does not hold: parse again to a boundary at least twice as far on.
+      this.startSection(this.sectionEnd(from, from + 2 * (to - from), to));
+      return;
+    }
+    this.pieces.push({ from, tree, source: null, complete: true });
+    this.pos = to;
+  }
+
+  /** Whether an old section can follow the last piece without checking the boundary again. */
+  private continuesFreshly(reused: Reusable): boolean {
+    const last = this.pieces[this.pieces.length - 1];
+    if (!last) return reused.from === 0;
+    if (!last.complete) return false;
+    if (last.source === reused.source) return true;
+    return this.startsFresh(last.from, last.tree, reused.from);
+  }
+
+  /**
+   * Whether a fresh parse from `at` gives the tree a parse of the whole
+   * document would, given that the piece at `from` with `tree` ends there.
+   */
+  private startsFresh(from: number, tree: Tree, at: number): boolean {
+    let lastBlock = tree.topNode.lastChild;
+    // A list is decided by its last item alone (a fresh parse from the item
+    // opens a list with the same item), which keeps this cheap after a long list.
+    if (lastBlock && listTypes.has(lastBlock.name)) lastBlock = lastBlock.lastChild ?? lastBlock;
+    // From the start of the block's line, so indentation counts as it did.
+    const start = Math.max(from, this.lineStart(from + (lastBlock ? lastBlock.from : 0)));
+    const check = this.owner.blockParser.parse(this.input, [], [{ from: start, to: this.lineEnd(at) }]);
+    const boundaryBlock = check.topNode.lastChild;
+    return boundaryBlock !== null && start + boundaryBlock.from === at;
+  }
+
+  /** The old section that can be taken over at exactly `pos`, if any. */
+  private reusableAt(pos: number): Reusable | null {
+    while (this.nextReusable < this.reusable.length && this.reusable[this.nextReusable].from < pos) this.nextReusable++;
+    const candidate = this.reusable[this.nextReusable];
+    return candidate && candidate.from === pos ? candidate : null;
+  }
+
+  /**
+   * Where a new section from `from` ends: at the start of the next old
+   * section past `after` that can be taken over (so an edit re-parses only its own
+   * section), or else at the first likely boundary from `atLeast` on.
+   */
+  private sectionEnd(from: number, atLeast: number, after = from): number {
+    let next = this.nextReusable;
+    while (next < this.reusable.length && this.reusable[next].from <= after) next++;
+    const realign = next < this.reusable.length ? this.reusable[next].from : this.length;
+    return realign <= atLeast ? realign : this.likelyBoundary(atLeast, realign);
+  }
+
+  /** The first likely boundary from `from` on, or `limit`. */
+  private likelyBoundary(from: number, limit: number): number {
+    for (let start = Math.max(0, from - 2); start < limit; start += SCAN_WINDOW) {
+      const text = this.input.read(start, Math.min(limit, start + SCAN_WINDOW + 2));
+      boundaryPattern.lastIndex = 0;
+      const match = boundaryPattern.exec(text);
+      if (match) return Math.min(limit, start + match.index + 2);
+    }
+    return limit;
+  }
+
+  private lineStart(pos: number): number {
+    for (let end = pos; end > 0; end -= SCAN_WINDOW) {
+      const start = Math.max(0, end - SCAN_WINDOW);
+      const newline = this.input.read(start, end).lastIndexOf('\n');
+      if (newline >= 0) return start + newline + 1;
+    }
+    return 0;
+  }
+
+  private lineEnd(pos: number): number {
+    for (let start = pos; start < this.length; start += SCAN_WINDOW) {
+      const text = this.input.read(start, Math.min(this.length, start + SCAN_WINDOW));
+      const newline = text.indexOf('\n');
+      if (newline >= 0) return start + newline;
+    }
+    return this.length;
+  }
+
+  private finish(): Tree {
+    const pieces = this.pieces;
+    // Stopped before anything was parsed: an empty document tree of the right type.
+    if (pieces.length === 0) return this.owner.parser.parse('');
+    const top = pieces[0].tree;
+    // One piece is the Markdown parser's own tree; left as it is, its own
+    // reuse works best on the next parse.
+    if (pieces.length === 1) {
+      if (pieces[0].complete) sectionsOf.set(top, [{ from: 0, tree: top }]);
+      return top;
+    }
+    const length = pieces[pieces.length - 1].from + pieces[pieces.length - 1].tree.length;
+    // Carry the document's context hash as the Markdown parser's own trees
+    // do, so its block reuse inside a re-parsed section still finds matches.
+    const hash = top.prop(NodeProp.contextHash);
+    const props: [NodeProp<number>, number][] | undefined = hash === undefined ? undefined : [[NodeProp.contextHash, hash]];
+    const tree = new Tree(
+      top.type,
+      pieces.map((piece) => new Tree(NodeType.none, piece.tree.children, piece.tree.positions, piece.tree.length, props)),
+      pieces.map((piece) => piece.from),
+      length,
+      props,
+    );
+    sectionsOf.set(
+      tree,
+      pieces.filter((piece) => piece.complete).map((piece) => ({ from: piece.from, tree: piece.tree })),
+    );
+    return tree;
+  }
+}
+
+/** Old sections lying wholly inside unchanged stretches, in new positions and in order. */
+function reusableSections(fragments: readonly TreeFragment[]): Reusable[] {
+  const found: Reusable[] = [];
+  for (const fragment of fragments) {
+    const sections = sectionsOf.get(fragment.tree);
+    if (!sections) continue;
+    for (const section of sections) {
+      const from = section.from - fragment.offset;
+      if (from >= fragment.from && from + section.tree.length <= fragment.to) {
+        found.push({ from, tree: section.tree, source: fragment });
+      }
+    }
+  }
+  return found.sort((a, b) => a.from - b.from);
+}
