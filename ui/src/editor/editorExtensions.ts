@@ -9,6 +9,7 @@ import type { CursorPosition } from './EditorPane';
 import { cursorReporter } from './cursorReporter';
 import { paneTheme } from './paneTheme';
 import { SectionedParser } from './sectionedParser';
+import { headingFolding } from './sectionFolding';
 import { slashTrigger, type SlashTriggerReport } from './slashTrigger';
 import { typewriterScroller } from './typewriterScroller';
 
@@ -52,7 +53,7 @@ export function basicSetupFlags(config: Pick<EditorConfig, 'showLineNumbers' | '
 export function markdownSupport(): LanguageSupport {
   const support = markdown({ base: markdownLanguage, codeLanguages: languages });
   const parser = new SectionedParser(support.language.parser, markdownLanguage.parser);
-  return new LanguageSupport(new Language(support.language.data, parser, [], 'markdown'), support.support);
+  return new LanguageSupport(new Language(support.language.data, parser, [], 'markdown'), [headingFolding, support.support]);
 }
 
 // One language for every configuration: a new one would make the editor

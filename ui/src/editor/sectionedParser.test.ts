@@ -5,10 +5,14 @@ import { languages } from '@codemirror/language-data';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { SectionedParser } from './sectionedParser';
 
-/** Every node, nested code included, as name@from-to: two trees the editor would treat alike give equal lists. */
+/** Every node but the sections, nested code included, as name@from-to. */
 function nodes(tree: Tree): string[] {
   const out: string[] = [];
-  tree.iterate({ enter: (node) => void out.push(`${node.name}@${node.from}-${node.to}`) });
+  tree.iterate({
+    enter: (node) => {
+      if (node.name !== 'Section') out.push(`${node.name}@${node.from}-${node.to}`);
+    },
+  });
   return out;
 }
 
@@ -116,6 +120,7 @@ describe('after edits', () => {
     const recorder = new RecordingParser(fullParser);
     const parser = new SectionedParser(recorder, markdownLanguage.parser, SECTION);
     const tree = parser.parse(doc);
+    expect(tree.topNode.firstChild?.name).toBe('Section');
     const at = doc.indexOf('Part 200') + 4;
     const edited = doc.slice(0, at) + 'x' + doc.slice(at);
     recorder.parsed = 0;

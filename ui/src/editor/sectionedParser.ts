@@ -1,12 +1,4 @@
-import {
-  NodeProp,
-  NodeType,
-  Parser,
-  Tree,
-  type Input,
-  type PartialParse,
-  type TreeFragment,
-} from '@lezer/common';
+import { NodeProp, NodeType, Parser, Tree, TreeFragment, type Input, type PartialParse } from '@lezer/common';
 
 /**
  * A Markdown parser that parses a long document in sections and, after an
@@ -14,9 +6,10 @@ import {
  *
  * The Markdown parser's own incremental parse still walks and rebuilds every
  * top-level block of the document, so each keystroke in a 1 MB document cost
- * tens of milliseconds. Here the tree's top node holds one anonymous node per
- * section (invisible to cursors, so consumers see the usual Document), and an
- * unchanged section's tree is taken over whole.
+ * tens of milliseconds. Here the top node holds one `Section` node per
+ * section, and an unchanged section's tree is taken over whole. Sections are
+ * named nodes, not anonymous ones, so that a walk to the visible lines (the
+ * highlighter's) steps over whole sections instead of every block before them.
  *
  * A section boundary is only kept where parsing from it with a fresh parser
  * gives the tree the whole document would: the block that ends the previous
@@ -50,14 +43,24 @@ export class SectionedParser extends Parser {
 /** Characters a new section takes at least before it looks for a boundary. */
 const SECTION_LENGTH = 4096;
 
-/** A section of a tree made here, in that tree's positions. */
+/** The node that holds one section's blocks; it has no style and no folding of its own. */
+export const sectionNodeType = NodeType.define({ id: 1000, name: 'Section' });
+
+/** On a `Section` node: the smallest level of the headings among its blocks (7 when there are none). */
+export const sectionHeadingLevel = new NodeProp<number>({ perNode: true });
+
+/** A piece of a tree made here: a section's own tree (a Document), in that tree's positions. */
 interface Section {
   from: number;
   tree: Tree;
+  complete: boolean;
 }
 
-/** The complete sections of each tree this parser made; the last may be partial and is left out. */
+/** The pieces of each tree this parser made; only complete ones are taken over. */
 const sectionsOf = new WeakMap<Tree, readonly Section[]>();
+
+/** The `Section` node made for each section's tree, kept so a section taken over keeps its node. */
+const sectionNodes = new WeakMap<Tree, Tree>();
 
 /** An old section whose text is unchanged, placed in the new document. */
 interface Reusable {
@@ -94,10 +97,11 @@ class SectionedParse implements PartialParse {
   constructor(
     private readonly owner: SectionedParser,
     private readonly input: Input,
-    private readonly fragments: readonly TreeFragment[],
+    private fragments: readonly TreeFragment[],
   ) {
     this.length = input.length;
     this.reusable = reusableSections(fragments);
+    this.fragments = sectionFragments(fragments);
   }
 
   get parsedPos(): number {
@@ -252,27 +256,66 @@ class SectionedParse implements PartialParse {
     // One piece is the Markdown parser's own tree; left as it is, its own
     // reuse works best on the next parse.
     if (pieces.length === 1) {
-      if (pieces[0].complete) sectionsOf.set(top, [{ from: 0, tree: top }]);
+      sectionsOf.set(top, [{ from: 0, tree: top, complete: pieces[0].complete }]);
       return top;
     }
     const length = pieces[pieces.length - 1].from + pieces[pieces.length - 1].tree.length;
-    // Carry the document's context hash as the Markdown parser's own trees
-    // do, so its block reuse inside a re-parsed section still finds matches.
-    const hash = top.prop(NodeProp.contextHash);
-    const props: [NodeProp<number>, number][] | undefined = hash === undefined ? undefined : [[NodeProp.contextHash, hash]];
     const tree = new Tree(
       top.type,
-      pieces.map((piece) => new Tree(NodeType.none, piece.tree.children, piece.tree.positions, piece.tree.length, props)),
+      pieces.map((piece) => sectionNode(piece.tree)),
       pieces.map((piece) => piece.from),
       length,
-      props,
     );
     sectionsOf.set(
       tree,
-      pieces.filter((piece) => piece.complete).map((piece) => ({ from: piece.from, tree: piece.tree })),
+      pieces.map((piece) => ({ from: piece.from, tree: piece.tree, complete: piece.complete })),
     );
     return tree;
   }
+}
+
+function sectionNode(tree: Tree): Tree {
+  let node = sectionNodes.get(tree);
+  if (!node) {
+    let level = 7;
+    for (let block = tree.topNode.firstChild; block; block = block.nextSibling) {
+      level = Math.min(level, headingLevel(block.name) ?? 7);
+    }
+    node = new Tree(sectionNodeType, tree.children, tree.positions, tree.length, [[sectionHeadingLevel, level]]);
+    sectionNodes.set(tree, node);
+  }
+  return node;
+}
+
+/** The level of a heading node's name (`ATXHeading2`, `SetextHeading1`), or undefined for other nodes. */
+export function headingLevel(name: string): number | undefined {
+  const match = /^(?:ATX|Setext)Heading(\d)$/.exec(name);
+  return match ? Number(match[1]) : undefined;
+}
+
+/**
+ * The fragments a section's own parse is given: each old section's tree on
+ * its own, as the Markdown parser made it, so its block reuse works as on a
+ * tree of its own. Their ends count as open: a section's last block was
+ * ended by the end of its stretch and may go on in a longer one.
+ */
+function sectionFragments(fragments: readonly TreeFragment[]): TreeFragment[] {
+  const out: TreeFragment[] = [];
+  for (const fragment of fragments) {
+    const sections = sectionsOf.get(fragment.tree);
+    if (!sections || (sections.length === 1 && sections[0].tree === fragment.tree)) {
+      out.push(fragment);
+      continue;
+    }
+    for (const section of sections) {
+      const from = Math.max(fragment.from, section.from - fragment.offset);
+      const to = Math.min(fragment.to, section.from + section.tree.length - fragment.offset);
+      if (from >= to) continue;
+      const openStart = from === fragment.from ? fragment.openStart : false;
+      out.push(new TreeFragment(from, to, section.tree, fragment.offset - section.from, openStart, true));
+    }
+  }
+  return out;
 }
 
 /** Old sections lying wholly inside unchanged stretches, in new positions and in order. */
@@ -282,6 +325,7 @@ function reusableSections(fragments: readonly TreeFragment[]): Reusable[] {
     const sections = sectionsOf.get(fragment.tree);
     if (!sections) continue;
     for (const section of sections) {
+      if (!section.complete) continue;
       const from = section.from - fragment.offset;
       if (from >= fragment.from && from + section.tree.length <= fragment.to) {
         found.push({ from, tree: section.tree, source: fragment });
