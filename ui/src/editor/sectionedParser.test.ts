@@ -39,7 +39,7 @@ beforeAll(async () => {
 });
 
 function sectioned(): SectionedParser {
-  return new SectionedParser(fullParser, markdownLanguage.parser, SECTION);
+  return new SectionedParser(fullParser, markdownLanguage.parser, { sectionLength: SECTION });
 }
 
 function section(i: number): string {
@@ -118,7 +118,7 @@ describe('after edits', () => {
   it('re-parses only around an edit in a long document', () => {
     const doc = sections(400);
     const recorder = new RecordingParser(fullParser);
-    const parser = new SectionedParser(recorder, markdownLanguage.parser, SECTION);
+    const parser = new SectionedParser(recorder, markdownLanguage.parser, { sectionLength: SECTION });
     const tree = parser.parse(doc);
     expect(tree.topNode.firstChild?.name).toBe('Section');
     const at = doc.indexOf('Part 200') + 4;
@@ -141,6 +141,57 @@ describe('after edits', () => {
     expect(nodes(tree)).toEqual(nodes(fullParser.parse(opened)));
     fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree, fragments), [{ fromA: at, toA: at + 4, fromB: at, toB: at }]);
     expect(nodes(parser.parse(doc, fragments))).toEqual(nodes(fullParser.parse(doc)));
+  });
+});
+
+/** The nodes that lie wholly within from-to. */
+function nodesWithin(tree: Tree, from: number, to: number): string[] {
+  return nodes(tree).filter((node) => {
+    const [start, end] = node.slice(node.indexOf('@') + 1).split('-').map(Number);
+    return start >= from && end <= to;
+  });
+}
+
+describe('a parse around the view', () => {
+  const doc = sections(400);
+  const margin = 600;
+  function parserAround(view: { from: number; to: number }, skips: [number, number][] = []): SectionedParser {
+    return new SectionedParser(fullParser, markdownLanguage.parser, {
+      sectionLength: SECTION,
+      margin,
+      viewport: () => view,
+      skip: (from, to) => void skips.push([from, to]),
+    });
+  }
+
+  it.each([
+    ['at the end', { from: doc.length - 500, to: doc.length }],
+    ['at the top', { from: 0, to: 500 }],
+    ['in the middle', { from: 30_000, to: 30_500 }],
+  ])('%s parses the view as a whole parse does and leaves far stretches for later', (_, view) => {
+    const skips: [number, number][] = [];
+    const tree = parserAround(view, skips).parse(doc);
+    const whole = fullParser.parse(doc);
+    expect(nodesWithin(tree, view.from, view.to)).toEqual(nodesWithin(whole, view.from, view.to));
+    expect(skips.length).toBeGreaterThan(0);
+    for (const [from, to] of skips) {
+      expect(to <= view.from || from >= view.to + margin).toBe(true);
+      expect(nodesWithin(tree, from, to)).toEqual([]);
+    }
+  });
+
+  it('fills in what it left once that is in view, and keeps the view right through edits', () => {
+    const view = { from: doc.length - 500, to: doc.length };
+    const parser = parserAround(view);
+    let tree = parser.parse(doc);
+    const at = doc.length - 300;
+    const edited = doc.slice(0, at) + '```\n' + doc.slice(at);
+    const fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree), [{ fromA: at, toA: at, fromB: at, toB: at + 4 }]);
+    tree = parser.parse(edited, fragments);
+    expect(nodesWithin(tree, view.from, view.to)).toEqual(nodesWithin(fullParser.parse(edited), view.from, view.to));
+    view.from = 0;
+    view.to = edited.length;
+    expect(nodes(parser.parse(edited, TreeFragment.addTree(tree)))).toEqual(nodes(fullParser.parse(edited)));
   });
 });
 

@@ -1,4 +1,5 @@
-import { NodeProp, NodeType, Parser, Tree, TreeFragment, type Input, type PartialParse } from '@lezer/common';
+import { ParseContext } from '@codemirror/language';
+import { NodeProp, NodeType, Parser, Tree, TreeFragment, type Input, type NodeType as Type, type PartialParse } from '@lezer/common';
 
 /**
  * A Markdown parser that parses a long document in sections and, after an
@@ -16,8 +17,21 @@ import { NodeProp, NodeType, Parser, Tree, TreeFragment, type Input, type Partia
  * section plus the boundary's first line are parsed together, and the
  * boundary must begin a top-level block there. Otherwise (an open fence or
  * HTML block, a list that goes on) the sections are merged.
+ *
+ * Stretches far from the view that have no tree yet are left unparsed until
+ * they come into view (the editor is told, and parses them then), so that
+ * opening a long document at its end does not wait for everything above.
+ * The first section after such a stretch is taken to start fresh until the
+ * stretch is parsed.
  */
 export class SectionedParser extends Parser {
+  readonly blockParser: Parser;
+  readonly sectionLength: number;
+  readonly margin: number;
+  private readonly viewport: () => Range | null;
+  private readonly skip: (from: number, to: number) => void;
+  private emptyType: Type | undefined;
+
   /**
    * `parser` makes each section's tree; `blockParser` has the same block
    * grammar without nested languages and answers the boundary question, so
@@ -25,10 +39,30 @@ export class SectionedParser extends Parser {
    */
   constructor(
     readonly parser: Parser,
-    readonly blockParser: Parser = parser,
-    readonly sectionLength = SECTION_LENGTH,
+    blockParser: Parser = parser,
+    { sectionLength = SECTION_LENGTH, margin = VIEW_MARGIN, viewport = editorViewport, skip = skipInEditor }: SectionedParserOptions = {},
   ) {
     super();
+    this.blockParser = blockParser;
+    this.sectionLength = sectionLength;
+    this.margin = margin;
+    this.viewport = viewport;
+    this.skip = skip;
+  }
+
+  /** The Document node type, for the empty trees of stretches left unparsed. */
+  get documentType(): Type {
+    return (this.emptyType ??= this.parser.parse('').type);
+  }
+
+  /** The stretch to parse now, or null for all of it. */
+  window(length: number): Range | null {
+    const view = this.viewport();
+    return view && { from: Math.max(0, view.from - this.margin), to: Math.min(length, view.to + this.margin) };
+  }
+
+  skipped(from: number, to: number): void {
+    this.skip(from, to);
   }
 
   createParse(input: Input, fragments: readonly TreeFragment[], ranges: readonly { from: number; to: number }[]): PartialParse {
@@ -40,8 +74,36 @@ export class SectionedParser extends Parser {
   }
 }
 
-/** Characters a new section takes at least before it looks for a boundary. */
+interface Range {
+  from: number;
+  to: number;
+}
+
+export interface SectionedParserOptions {
+  /** Characters a new section takes at least before it looks for a boundary. */
+  sectionLength?: number;
+  /** Characters on either side of the view that are parsed with it. */
+  margin?: number;
+  /** The part of the document in view; null parses everything. */
+  viewport?: () => Range | null;
+  /** Told of each stretch left unparsed, to be parsed once it is in view. */
+  skip?: (from: number, to: number) => void;
+}
+
 const SECTION_LENGTH = 4096;
+const VIEW_MARGIN = 50_000;
+
+function editorViewport(): Range | null {
+  return ParseContext.get()?.viewport ?? null;
+}
+
+/** The editor keeps the stretches it was told of (mapped through edits); telling it again would pile them up. */
+function skipInEditor(from: number, to: number): void {
+  const context = ParseContext.get();
+  if (!context) return;
+  const known = (context as unknown as { skipped?: readonly Range[] }).skipped ?? [];
+  if (!known.some((range) => range.from <= from && range.to >= to)) context.skipUntilInView(from, to);
+}
 
 /** The node that holds one section's blocks; it has no style and no folding of its own. */
 export const sectionNodeType = NodeType.define({ id: 1000, name: 'Section' });
@@ -54,6 +116,8 @@ interface Section {
   from: number;
   tree: Tree;
   complete: boolean;
+  /** A stretch left unparsed: an empty tree. */
+  unparsed?: boolean;
 }
 
 /** The pieces of each tree this parser made; only complete ones are taken over. */
@@ -76,6 +140,7 @@ interface Piece {
   tree: Tree;
   source: TreeFragment | null;
   complete: boolean;
+  unparsed?: boolean;
 }
 
 /** A line after a blank line that starts with a letter or `#` is where a fresh block usually begins. */
@@ -93,6 +158,9 @@ class SectionedParse implements PartialParse {
   /** The section being parsed now, if any. */
   private current: { parse: PartialParse; from: number; to: number } | null = null;
   private stopped: number | null = null;
+  private readonly window: Range | null;
+  /** Where parsing resumes before the view after a stretch left unparsed, once looked for. */
+  private viewStart: number | undefined;
 
   constructor(
     private readonly owner: SectionedParser,
@@ -102,6 +170,7 @@ class SectionedParse implements PartialParse {
     this.length = input.length;
     this.reusable = reusableSections(fragments);
     this.fragments = sectionFragments(fragments);
+    this.window = owner.window(this.length);
   }
 
   get parsedPos(): number {
@@ -135,6 +204,7 @@ class SectionedParse implements PartialParse {
       this.pos = reused.from + reused.tree.length;
       return null;
     }
+    if (this.leaveUnparsed()) return null;
     const last = this.pieces[this.pieces.length - 1];
     if (last?.source && !this.startsFresh(last.from, last.tree, this.pos)) {
       // What follows a reused section changed how that section ends (a line
@@ -147,6 +217,42 @@ class SectionedParse implements PartialParse {
     }
     this.startSection(this.sectionEnd(this.pos, this.pos + this.owner.sectionLength));
     return null;
+  }
+
+  /** Leaves the stretch from here unparsed when it lies far enough before or after the view. */
+  private leaveUnparsed(): boolean {
+    const window = this.window;
+    if (!window) return false;
+    const margin = this.owner.margin;
+    let to: number;
+    if (window.from - this.pos >= margin) {
+      // Up to a likely boundary in the margin before the view; without one, parse on.
+      const limit = Math.min(window.from + margin, window.to);
+      this.viewStart ??= this.likelyBoundary(window.from, limit);
+      if (this.viewStart >= limit) return false;
+      to = Math.min(this.nextReusableStart(this.pos), this.viewStart);
+    } else if (this.pos >= window.to && this.length - this.pos >= margin) {
+      to = this.nextReusableStart(this.pos);
+    } else {
+      return false;
+    }
+    if (to <= this.pos) return false;
+    this.pieces.push({
+      from: this.pos,
+      tree: new Tree(this.owner.documentType, [], [], to - this.pos),
+      source: null,
+      complete: false,
+      unparsed: true,
+    });
+    this.owner.skipped(this.pos, to);
+    this.pos = to;
+    return true;
+  }
+
+  private nextReusableStart(after: number): number {
+    let next = this.nextReusable;
+    while (next < this.reusable.length && this.reusable[next].from <= after) next++;
+    return next < this.reusable.length ? this.reusable[next].from : this.length;
   }
 
   private startSection(to: number): void {
@@ -179,6 +285,8 @@ class SectionedParse implements PartialParse {
   private continuesFreshly(reused: Reusable): boolean {
     const last = this.pieces[this.pieces.length - 1];
     if (!last) return reused.from === 0;
+    // After an unparsed stretch a fresh start is assumed, as for a new section.
+    if (last.unparsed) return true;
     if (!last.complete) return false;
     if (last.source === reused.source) return true;
     return this.startsFresh(last.from, last.tree, reused.from);
@@ -213,9 +321,7 @@ class SectionedParse implements PartialParse {
    * section), or else at the first likely boundary from `atLeast` on.
    */
   private sectionEnd(from: number, atLeast: number, after = from): number {
-    let next = this.nextReusable;
-    while (next < this.reusable.length && this.reusable[next].from <= after) next++;
-    const realign = next < this.reusable.length ? this.reusable[next].from : this.length;
+    const realign = this.nextReusableStart(after);
     return realign <= atLeast ? realign : this.likelyBoundary(atLeast, realign);
   }
 
@@ -255,26 +361,28 @@ class SectionedParse implements PartialParse {
     const top = pieces[0].tree;
     // One piece is the Markdown parser's own tree; left as it is, its own
     // reuse works best on the next parse.
-    if (pieces.length === 1) {
+    if (pieces.length === 1 && !pieces[0].unparsed) {
       sectionsOf.set(top, [{ from: 0, tree: top, complete: pieces[0].complete }]);
       return top;
     }
     const length = pieces[pieces.length - 1].from + pieces[pieces.length - 1].tree.length;
     const tree = new Tree(
       top.type,
-      pieces.map((piece) => sectionNode(piece.tree)),
+      pieces.map((piece) => sectionNode(piece.tree, piece.unparsed)),
       pieces.map((piece) => piece.from),
       length,
     );
     sectionsOf.set(
       tree,
-      pieces.map((piece) => ({ from: piece.from, tree: piece.tree, complete: piece.complete })),
+      pieces.map(({ from, tree, complete, unparsed }) => ({ from, tree, complete, unparsed })),
     );
     return tree;
   }
 }
 
-function sectionNode(tree: Tree): Tree {
+function sectionNode(tree: Tree, unparsed = false): Tree {
+  // Headings an unparsed stretch may hold are unknown: level 0 stops a heading's fold before it.
+  if (unparsed) return new Tree(sectionNodeType, [], [], tree.length, [[sectionHeadingLevel, 0]]);
   let node = sectionNodes.get(tree);
   if (!node) {
     let level = 7;
@@ -308,6 +416,7 @@ function sectionFragments(fragments: readonly TreeFragment[]): TreeFragment[] {
       continue;
     }
     for (const section of sections) {
+      if (section.unparsed) continue;
       const from = Math.max(fragment.from, section.from - fragment.offset);
       const to = Math.min(fragment.to, section.from + section.tree.length - fragment.offset);
       if (from >= to) continue;
