@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import { ensureSyntaxTree, indentUnit } from '@codemirror/language';
+import { ensureSyntaxTree, indentUnit, syntaxTree } from '@codemirror/language';
+import { insertNewlineContinueMarkup } from '@codemirror/lang-markdown';
 import { basicSetupFlags, editorExtensions, type EditorConfig } from './editorExtensions';
 
 const config: EditorConfig = {
@@ -83,5 +84,20 @@ describe('editorExtensions', () => {
     const names = new Set<string>();
     ensureSyntaxTree(state, state.doc.length, 5000)!.iterate({ enter: (n) => void names.add(n.name) });
     expect(names).toContain(node);
+  });
+
+  it('continues a list on Enter deep inside a long document, past the first section', () => {
+    const part = (i: number) => `## Part ${i}\n\nSome words for part ${i}.\n\n- item ${i}\n\n`;
+    const doc = Array.from({ length: 300 }, (_, i) => part(i)).join('');
+    let state = stateWith({}, doc);
+    ensureSyntaxTree(state, state.doc.length, 5000);
+    const at = doc.indexOf('- item 250') + '- item 250'.length;
+    state = state.update({ selection: { anchor: at } }).state;
+    expect(syntaxTree(state).topNode.firstChild?.name).toBe('Section');
+    const run = (command: typeof insertNewlineContinueMarkup) => {
+      command({ state, dispatch: (tr) => void (state = tr.state) });
+    };
+    run(insertNewlineContinueMarkup);
+    expect(state.doc.sliceString(at, at + 3)).toBe('\n- ');
   });
 });
