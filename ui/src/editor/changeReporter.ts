@@ -43,9 +43,9 @@ export const DEFER_REPORT_ABOVE = 250_000;
 /**
  * Hands the whole text out after every change made inside the editor; a
  * replacement that came in through `value` is not echoed back. For a large
- * document the text is made after the keystroke is painted, and a burst of
- * keys makes it once; `flushReports` makes it at once for anyone about to
- * read the text (a save, a close, a tab switch).
+ * document the text is made after the keystroke is painted, and while keys
+ * keep coming only after a pause in typing (or half a second); `flushReports`
+ * makes it at once for anyone about to read the text (a save, a close, a tab switch).
  */
 export function changeReporter(
   memo: ChangeMemo,

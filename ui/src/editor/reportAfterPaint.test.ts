@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { dropReport, flushReports, reportAfterPaint } from './reportAfterPaint';
+import { MAX_WAIT_MS, PAUSE_MS, dropReport, flushReports, reportAfterPaint } from './reportAfterPaint';
 
 describe('reportAfterPaint', () => {
   afterEach(() => {
@@ -28,5 +28,37 @@ describe('reportAfterPaint', () => {
     await vi.runAllTimersAsync();
     expect(flushed).toHaveBeenCalledTimes(1);
     expect(dropped).not.toHaveBeenCalled();
+  });
+
+  it('while keys keep coming, reports after a pause, and at least every so often', async () => {
+    vi.useFakeTimers();
+    const times: number[] = [];
+    const report = vi.fn(() => void times.push(Date.now()));
+    const start = Date.now();
+    // A key every 80 ms for two seconds, then nothing.
+    for (let at = 0; at < 2000; at += 80) {
+      reportAfterPaint(report);
+      await vi.advanceTimersByTimeAsync(80);
+    }
+    const lastKey = Date.now() - 80;
+    await vi.advanceTimersByTimeAsync(PAUSE_MS + 10);
+    // The first key of the burst is reported at once; later ones wait at most MAX_WAIT_MS from the next key.
+    expect(times[0] - start).toBeLessThan(80);
+    for (let i = 1; i < times.length; i++) expect(times[i] - times[i - 1]).toBeLessThanOrEqual(MAX_WAIT_MS + 80);
+    expect(times.length).toBeLessThan(25 / 2);
+    // The last key is reported after the pause that follows it.
+    expect(times[times.length - 1]).toBeGreaterThanOrEqual(lastKey + PAUSE_MS);
+  });
+
+  it('a flush in the middle of a burst reports at once and leaves no timer behind', async () => {
+    vi.useFakeTimers();
+    const report = vi.fn();
+    reportAfterPaint(report);
+    await vi.advanceTimersByTimeAsync(20);
+    reportAfterPaint(report);
+    flushReports();
+    expect(report).toHaveBeenCalledTimes(2);
+    await vi.runAllTimersAsync();
+    expect(report).toHaveBeenCalledTimes(2);
   });
 });

@@ -1,31 +1,64 @@
 // Reports of changes that wait for the keystroke to be painted, and the way
 // to have them all made at once before anything reads the text.
 
-const waiting = new Set<() => void>();
+/** A pause in typing this long ends a burst of keys. */
+export const PAUSE_MS = 150;
+/** While keys keep coming, a report waits no longer than this after the key that started its wait. */
+export const MAX_WAIT_MS = 500;
+
+interface Waiting {
+  /** Set while the report waits for a pause rather than for the next frame. */
+  timer?: ReturnType<typeof setTimeout>;
+  /** When the report was first asked for. */
+  since: number;
+}
+
+const waiting = new Map<() => void, Waiting>();
+const lastRun = new WeakMap<() => void, number>();
+
+function run(report: () => void, entry: Waiting): void {
+  if (waiting.get(report) !== entry) return;
+  waiting.delete(report);
+  clearTimeout(entry.timer);
+  lastRun.set(report, Date.now());
+  report();
+}
 
 /**
- * Runs `report` once the next frame has been painted; asking again before
- * then changes nothing, so a burst of keys costs one report.
+ * Runs `report` once the next frame has been painted. Asking again before
+ * then changes nothing, so a burst of keys costs one report; and while keys
+ * keep coming the report waits for a pause in typing (but no longer than
+ * `MAX_WAIT_MS`), since each one makes and hands out the whole text.
  */
 export function reportAfterPaint(report: () => void): void {
-  if (waiting.has(report)) return;
-  waiting.add(report);
-  const run = () => {
-    if (waiting.delete(report)) report();
-  };
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(run, 0));
-  else setTimeout(run, 0);
+  const now = Date.now();
+  const pending = waiting.get(report);
+  if (pending) {
+    if (pending.timer !== undefined) {
+      clearTimeout(pending.timer);
+      const delay = Math.max(0, Math.min(PAUSE_MS, pending.since + MAX_WAIT_MS - now));
+      pending.timer = setTimeout(() => run(report, pending), delay);
+    }
+    return;
+  }
+  const entry: Waiting = { since: now };
+  waiting.set(report, entry);
+  if (now - (lastRun.get(report) ?? -Infinity) < PAUSE_MS) {
+    entry.timer = setTimeout(() => run(report, entry), PAUSE_MS);
+  } else if (typeof requestAnimationFrame === 'function') {
+    requestAnimationFrame(() => setTimeout(() => run(report, entry), 0));
+  } else {
+    setTimeout(() => run(report, entry), 0);
+  }
 }
 
 /** Forgets a report that is no longer wanted. */
 export function dropReport(report: () => void): void {
+  clearTimeout(waiting.get(report)?.timer);
   waiting.delete(report);
 }
 
 /** Makes every waiting report now, so whoever reads the text next reads all of it. */
 export function flushReports(): void {
-  for (const report of [...waiting]) {
-    waiting.delete(report);
-    report();
-  }
+  for (const [report, entry] of [...waiting]) run(report, entry);
 }
