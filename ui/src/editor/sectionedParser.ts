@@ -91,7 +91,7 @@ export interface SectionedParserOptions {
 }
 
 const SECTION_LENGTH = 4096;
-const VIEW_MARGIN = 50_000;
+const VIEW_MARGIN = 25_000;
 
 function editorViewport(): Range | null {
   return ParseContext.get()?.viewport ?? null;
