@@ -29,7 +29,8 @@ export class SectionedParser extends Parser {
   readonly sectionLength: number;
   readonly margin: number;
   private readonly viewport: () => Range | null;
-  private readonly skip: (from: number, to: number) => void;
+  /** Tells the editor of a stretch left unparsed, to be parsed once it is in view. */
+  readonly skip: (from: number, to: number) => void;
   private emptyType: Type | undefined;
 
   /**
@@ -59,10 +60,6 @@ export class SectionedParser extends Parser {
   window(length: number): Range | null {
     const view = this.viewport();
     return view && { from: Math.max(0, view.from - this.margin), to: Math.min(length, view.to + this.margin) };
-  }
-
-  skipped(from: number, to: number): void {
-    this.skip(from, to);
   }
 
   createParse(input: Input, fragments: readonly TreeFragment[], ranges: readonly { from: number; to: number }[]): PartialParse {
@@ -244,7 +241,7 @@ class SectionedParse implements PartialParse {
       complete: false,
       unparsed: true,
     });
-    this.owner.skipped(this.pos, to);
+    this.owner.skip(this.pos, to);
     this.pos = to;
     return true;
   }
