@@ -130,6 +130,13 @@ describe('after edits', () => {
     expect(recorder.parsed).toBeLessThan(4 * SECTION + section(0).length * 2);
   });
 
+  it('finds sections in text of any script', () => {
+    const doc = Array.from({ length: 60 }, (_, i) => `Абзац номер ${i}, в котором есть *слова*.\n\n段落 ${i}\n\n`).join('');
+    const tree = sectioned().parse(doc);
+    expect(tree.topNode.firstChild?.name).toBe('Section');
+    expect(nodes(tree)).toEqual(nodes(fullParser.parse(doc)));
+  });
+
   it('opening a fence at the top re-parses the rest as code, and closing it restores the sections', () => {
     const doc = sections(40);
     const parser = sectioned();

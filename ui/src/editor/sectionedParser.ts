@@ -140,8 +140,8 @@ interface Piece {
   unparsed?: boolean;
 }
 
-/** A line after a blank line that starts with a letter or `#` is where a fresh block usually begins. */
-const boundaryPattern = /\n\n[#A-Za-z]/g;
+/** A line after a blank line that starts with a letter (of any script) or `#` is where a fresh block usually begins. */
+const boundaryPattern = /\n\n[#\p{L}]/gu;
 const SCAN_WINDOW = 16 * 1024;
 const listTypes = new Set(['BulletList', 'OrderedList']);
 
