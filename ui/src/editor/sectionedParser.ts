@@ -209,7 +209,7 @@ class SectionedParse implements PartialParse {
       const failed = this.pos;
       this.pieces.pop();
       this.pos = last.from;
-      this.startSection(this.sectionEnd(last.from, Math.max(last.from + this.owner.sectionLength, failed + 1), failed));
+      this.startSection(this.sectionEnd(failed, Math.max(last.from + this.owner.sectionLength, failed + 1)));
       return null;
     }
     this.startSection(this.sectionEnd(this.pos, this.pos + this.owner.sectionLength));
@@ -271,7 +271,7 @@ class SectionedParse implements PartialParse {
     }
     if (to < this.length && !this.startsFresh(from, tree, to)) {
       // The boundary does not hold: parse again to a boundary at least twice as far on.
-      this.startSection(this.sectionEnd(from, from + 2 * (to - from), to));
+      this.startSection(this.sectionEnd(to, from + 2 * (to - from)));
       return;
     }
     this.pieces.push({ from, tree, source: null, complete: true });
@@ -313,11 +313,11 @@ class SectionedParse implements PartialParse {
   }
 
   /**
-   * Where a new section from `from` ends: at the start of the next old
-   * section past `after` that can be taken over (so an edit re-parses only its own
+   * Where a new section ends: at the start of the next old section past
+   * `after` that can be taken over (so an edit re-parses only its own
    * section), or else at the first likely boundary from `atLeast` on.
    */
-  private sectionEnd(from: number, atLeast: number, after = from): number {
+  private sectionEnd(after: number, atLeast: number): number {
     const realign = this.nextReusableStart(after);
     return realign <= atLeast ? realign : this.likelyBoundary(atLeast, realign);
   }
