@@ -19,6 +19,9 @@ import { StatusBar } from './StatusBar';
 import { CommandPalette } from './CommandPalette';
 import { Toast } from './Toast';
 import { Icon } from './Icon';
+import { VaultPane } from '../panels/VaultPane';
+import { OutlinePane } from '../panels/OutlinePane';
+import { AiPane } from '../panels/AiPane';
 import './workspace.css';
 
 // The editor (CodeMirror and its language support) is most of the page's
@@ -225,6 +228,8 @@ export function Workspace() {
         />
       )}
       <div className="workspace">
+        {!focusMode && <VaultPane open={vaultOpen} onOpenFile={act.openPath} />}
+        {!focusMode && <OutlinePane open={outlineOpen} source={active.content} onJumpTo={act.jumpTo} />}
         <div className={`panes pane-${viewMode}`}>
           {showEditor && (
             <div className="editor-container">
@@ -247,6 +252,7 @@ export function Workspace() {
           )}
           {showPreview && <PreviewPane source={active.content} settings={settings} scrollRatio={scrollRatio} />}
         </div>
+        {!focusMode && <AiPane open={aiOpen} source={active.content} onInsert={act.insert} />}
       </div>
       {!focusMode && (
         <StatusBar content={active.content} cursor={cursor} filePath={active.filePath} dirty={dirty} viewMode={viewMode} />

@@ -19,8 +19,8 @@ export interface FakeHostSetup {
   saveDialog?: unknown[];
   /** Command or shell op → error text it fails with, every time. */
   failures?: Record<string, string>;
-  /** Command → milliseconds to wait before answering. */
-  delays?: Record<string, number>;
+  /** Command → milliseconds to wait before answering; a list gives one wait per call, the last for the rest. */
+  delays?: Record<string, number | number[]>;
   vaultRoot?: string | null;
 }
 
@@ -40,9 +40,11 @@ export interface FakeHostState {
   openDialog: unknown[];
   saveDialog: unknown[];
   failures: Record<string, string>;
-  delays: Record<string, number>;
+  delays: Record<string, number | number[]>;
   vaultRoot: string | null;
   calls: RecordedCall[];
+  /** Commands in the order their answers (or failures) went back. */
+  answered: string[];
   shellCalls: { op: string; args: Record<string, unknown> }[];
 }
 
@@ -76,6 +78,7 @@ export function installFakeHost(setup: FakeHostSetup): void {
     delays: { ...(setup.delays ?? {}) },
     vaultRoot: setup.vaultRoot ?? null,
     calls: [],
+    answered: [],
     shellCalls: [],
   };
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
@@ -146,11 +149,23 @@ export function installFakeHost(setup: FakeHostSetup): void {
     get_vault_root: () => state.vaultRoot,
     list_vault_files: (args) => {
       const root = text(args, 'root', 'list_vault_files');
-      return Object.keys(state.files)
-        .filter((p) => p.startsWith(root + '/'))
+      const named = (p: string) => p.slice(p.lastIndexOf('/') + 1).toLowerCase();
+      return vaultFiles(root)
+        .sort((a, b) => (named(a) < named(b) ? -1 : named(a) > named(b) ? 1 : 0))
         .map((p) => ({ path: p, name: p.slice(p.lastIndexOf('/') + 1), isDir: false, size: state.files[p].length }));
     },
-    search_vault: () => [],
+    search_vault: (args) => {
+      const root = text(args, 'root', 'search_vault');
+      const query = text(args, 'query', 'search_vault').toLowerCase();
+      if (new TextEncoder().encode(query).length < 2) return [];
+      const hits: { path: string; line: number; text: string }[] = [];
+      for (const path of vaultFiles(root)) {
+        state.files[path].split('\n').forEach((line, i) => {
+          if (hits.length < 200 && line.toLowerCase().includes(query)) hits.push({ path, line: i + 1, text: line });
+        });
+      }
+      return hits;
+    },
     first_run_check: () => ({ is_first_run: state.firstRun }),
     first_run_complete: () => {
       state.firstRun = false;
@@ -159,9 +174,14 @@ export function installFakeHost(setup: FakeHostSetup): void {
     open_default_apps_settings: () => null,
   };
 
+  const vaultFiles = (root: string) =>
+    Object.keys(state.files).filter((p) => p.startsWith(root + '/') && /\.(md|markdown|mdown|mkd|mkdn)$/i.test(p));
+
   const answer = async (name: string, run: () => unknown): Promise<unknown> => {
-    const delay = state.delays[name];
+    const planned = state.delays[name];
+    const delay = Array.isArray(planned) ? (planned.length > 1 ? planned.shift() : planned[0]) : planned;
     if (delay) await new Promise((r) => setTimeout(r, delay));
+    state.answered.push(name);
     if (name in state.failures) throw state.failures[name];
     return run();
   };

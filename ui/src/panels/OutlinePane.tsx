@@ -1,0 +1,72 @@
+import { memo, useCallback, useState } from 'react';
+import { Icon } from '../shell/Icon';
+import type { OutlineEntry } from './outlineScan';
+import { useOutline } from './useOutline';
+import './panes.css';
+import './outline.css';
+
+export interface OutlinePaneProps {
+  open: boolean;
+  /** The active document's text. */
+  source: string;
+  /** Moves the editor to a 0-based line. */
+  onJumpTo: (line: number) => void;
+}
+
+/** The headings of the active document; a click moves the editor to one. */
+export const OutlinePane = memo(function OutlinePane({ open, source, onJumpTo }: OutlinePaneProps) {
+  const entries = useOutline(source, open);
+  const [highlighted, setHighlighted] = useState<string | null>(null);
+  // The highlight stays on its heading while that heading's id lives, and
+  // otherwise falls back to the first one.
+  if (entries.length > 0 && !entries.some((entry) => entry.id === highlighted)) setHighlighted(entries[0].id);
+
+  const pick = useCallback(
+    (entry: OutlineEntry) => {
+      setHighlighted(entry.id);
+      onJumpTo(entry.line);
+    },
+    [onJumpTo],
+  );
+
+  if (!open) return null;
+  return (
+    <aside className="outline-pane">
+      <div className="pane-header">
+        <Icon name="outline" size={14} />
+        {' Outline'}
+        <span className="pane-count">{entries.length}</span>
+      </div>
+      {entries.length === 0 ? (
+        <div className="pane-empty">Add headings (#, ##, ###) to see them here.</div>
+      ) : (
+        <OutlineList entries={entries} highlighted={highlighted} onPick={pick} />
+      )}
+    </aside>
+  );
+});
+
+interface OutlineListProps {
+  entries: OutlineEntry[];
+  highlighted: string | null;
+  onPick: (entry: OutlineEntry) => void;
+}
+
+const OutlineList = memo(function OutlineList({ entries, highlighted, onPick }: OutlineListProps) {
+  return (
+    <ul className="outline-list">
+      {entries.map((entry) => (
+        <li key={entry.id}>
+          <button
+            className={`outline-item outline-level-${entry.level}${entry.id === highlighted ? ' active' : ''}`}
+            title={entry.text}
+            onClick={() => onPick(entry)}
+          >
+            <span className="outline-marker">{'#'.repeat(entry.level)}</span>
+            <span className="outline-text">{entry.text}</span>
+          </button>
+        </li>
+      ))}
+    </ul>
+  );
+});

@@ -1,0 +1,83 @@
+import { useCallback, useEffect, useReducer, useRef } from 'react';
+import { getVaultRoot, listVaultFiles, pickFolder, searchVault, setVaultRoot, type VaultEntry } from './vaultCommands';
+import { canSearch, initialVaultState, vaultReducer, type VaultState } from './vaultState';
+
+export interface VaultActions {
+  choose(): void;
+  refresh(): void;
+  setFilter(text: string): void;
+  search(): void;
+}
+
+/**
+ * The vault pane's state for as long as the pane is mounted: the remembered
+ * folder and its listing are read at mount; no host error ever reaches the
+ * screen (a failed listing at mount shows an empty list, a failed search no
+ * hits, a failed choose or refresh leaves the list as it was).
+ */
+export function useVault(): [VaultState, VaultActions] {
+  const [state, dispatch] = useReducer(vaultReducer, initialVaultState);
+  const latest = useRef(state);
+  latest.current = state;
+  const tickets = useRef(0);
+  const mounted = useRef(false);
+
+  const list = useCallback(async (root: string, onFailure: 'empty' | 'keep') => {
+    const ticket = ++tickets.current;
+    dispatch({ type: 'listing', ticket });
+    let files: VaultEntry[];
+    try {
+      files = await listVaultFiles(root);
+    } catch {
+      if (onFailure === 'keep') return;
+      files = [];
+    }
+    if (mounted.current) dispatch({ type: 'listed', ticket, files });
+  }, []);
+
+  useEffect(() => {
+    mounted.current = true;
+    getVaultRoot().then(
+      (root) => {
+        if (!mounted.current || typeof root !== 'string' || root === '') return;
+        dispatch({ type: 'root', root });
+        void list(root, 'empty');
+      },
+      () => {},
+    );
+    return () => {
+      mounted.current = false;
+    };
+  }, [list]);
+
+  const actions = useRef<VaultActions>({
+    async choose() {
+      const root = await pickFolder().catch(() => undefined);
+      if (root === undefined || !mounted.current) return;
+      dispatch({ type: 'root', root });
+      try {
+        await setVaultRoot(root);
+      } catch {
+        return;
+      }
+      await list(root, 'keep');
+    },
+    refresh() {
+      const { root } = latest.current;
+      if (root !== null) void list(root, 'keep');
+    },
+    setFilter(text) {
+      dispatch({ type: 'filter', text });
+    },
+    async search() {
+      const current = latest.current;
+      if (!canSearch(current) || current.root === null) return;
+      const ticket = ++tickets.current;
+      dispatch({ type: 'search', ticket });
+      const hits = await searchVault(current.root, current.filter).catch(() => []);
+      if (mounted.current) dispatch({ type: 'found', ticket, hits });
+    },
+  });
+
+  return [state, actions.current];
+}
