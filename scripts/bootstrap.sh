@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver chromium
   poppler-utils xdotool
+  xclip
   ripgrep python3
   nodejs npm
 )

@@ -7,6 +7,7 @@ import { isDirty } from './documentTab';
 import { runExport, type ExportKind } from './exportCommand';
 import { buildCommands } from './commandList';
 import { useDocuments } from './useDocuments';
+import { writeClipboard } from './clipboard';
 import { useToast } from './useToast';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 import { useFileDrop } from './useFileDrop';
@@ -100,13 +101,10 @@ export function Workspace() {
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
     copyText: () => {
-      const text = activeTab(docs.current()).content;
-      Promise.resolve()
-        .then(() => navigator.clipboard.writeText(text))
-        .then(
-          () => show('Copied to clipboard'),
-          () => show('Clipboard denied'),
-        );
+      writeClipboard(activeTab(docs.current()).content).then(
+        () => show('Copied to clipboard'),
+        () => show('Clipboard denied'),
+      );
     },
     setDefaultOpener: () => void invoke('open_default_apps_settings').catch(() => {}),
     jumpTo: (line: number) => editor.current?.jumpToLine(line),
