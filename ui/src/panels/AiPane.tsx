@@ -11,17 +11,22 @@ export interface AiPaneProps {
   open: boolean;
   /** The active document's text. */
   source: string;
+  /**
+   * The active document's text as it is this moment. A long document's last
+   * keys can still be on their way to `source` when Copy is clicked.
+   */
+  readSource: () => string;
   /** Puts a text at the editor's cursor, in place of the selection. */
   onInsert: (text: string) => void;
 }
 
 /** Takes the document to outside AI services: a size and cost meter, copy, prompt templates and links. */
-export const AiPane = memo(function AiPane({ open, source, onInsert }: AiPaneProps) {
+export const AiPane = memo(function AiPane({ open, source, readSource, onInsert }: AiPaneProps) {
   const [category, setCategory] = useState<AiCategory>('all');
   if (!open) return null;
   const copy = () => {
     // A refused clipboard says nothing here; the palette's copy command reports it.
-    writeClipboard(source).catch(() => {});
+    writeClipboard(readSource()).catch(() => {});
   };
   return (
     <aside className="ai-pane">

@@ -107,6 +107,7 @@ export function Workspace() {
       );
     },
     setDefaultOpener: () => void invoke('open_default_apps_settings').catch(() => {}),
+    activeText: () => activeTab(docs.current()).content,
     jumpTo: (line: number) => editor.current?.jumpToLine(line),
     insert: (text: string) => editor.current?.insertAtCursor(text),
   });
@@ -250,7 +251,7 @@ export function Workspace() {
           )}
           {showPreview && <PreviewPane source={active.content} settings={settings} scrollRatio={scrollRatio} />}
         </div>
-        {!focusMode && <AiPane open={aiOpen} source={active.content} onInsert={act.insert} />}
+        {!focusMode && <AiPane open={aiOpen} source={active.content} readSource={act.activeText} onInsert={act.insert} />}
       </div>
       {!focusMode && (
         <StatusBar content={active.content} cursor={cursor} filePath={active.filePath} dirty={dirty} viewMode={viewMode} />
