@@ -14,6 +14,7 @@ packages=(
   xclip
   ripgrep python3
   nodejs npm
+  libxxhash-dev
 )
 
 missing=()

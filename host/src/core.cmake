@@ -1,14 +1,17 @@
 find_package(Threads REQUIRED)
 
-# The bridge's decoding and dispatch and the fifteen commands: plain
+# The bridge's decoding and dispatch and the commands: plain
 # synchronous C++ with no toolkit, shared by the application, the tests,
 # the benchmarks and host-invoke.
 add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bridge/arguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bridge/command_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bridge/document_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bridge/message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/atomic_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/data_dir.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/disk_stamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/document_recovery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/documents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/file_io.cpp
@@ -16,12 +19,15 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/first_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/os_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/recent_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/recovery_journal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/settings_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/stamped_documents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/unicode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_walk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/watched_files.cpp
 )
 target_include_directories(velloran_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(velloran_core PUBLIC nlohmann_json::nlohmann_json PkgConfig::ICU Threads::Threads)
+target_link_libraries(velloran_core PUBLIC nlohmann_json::nlohmann_json PkgConfig::ICU PkgConfig::XXHASH Threads::Threads)
 target_compile_options(velloran_core PRIVATE -Wall -Wextra)

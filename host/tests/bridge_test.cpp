@@ -12,11 +12,12 @@ const std::vector<std::string> all_commands = {
     "read_file_path", "save_file_path", "save_binary_file", "get_recent_files", "clear_recent_files",
     "get_settings", "set_settings", "set_vault_root", "get_vault_root", "list_vault_files", "search_vault",
     "first_run_check", "first_run_complete", "open_default_apps_settings", "get_app_version",
+    "read_document", "save_document", "journal_write", "journal_remove", "recover_documents",
 };
 
 class BridgeTest : public CoreTest {};
 
-TEST_F(BridgeTest, KnowsExactlyTheFifteenNamesWithCase)
+TEST_F(BridgeTest, KnowsExactlyItsNamesWithCase)
 {
     CommandTable table(env());
     for (const auto& name : all_commands)

@@ -1,6 +1,7 @@
 #include "bridge/command_table.hpp"
 
 #include "bridge/arguments.hpp"
+#include "bridge/document_commands.hpp"
 #include "commands/documents.hpp"
 #include "commands/first_run.hpp"
 #include "commands/recent_files.hpp"
@@ -27,6 +28,11 @@ struct CommandTable::State {
     // Guarded by commands::DataFileLock, which set_settings holds while it
     // reads and updates it.
     mutable commands::SettingsSequence settings_sequence;
+    std::shared_ptr<commands::WatchedFiles> watched;
+    std::shared_ptr<commands::RecoveryJournal> journal;
+    bool journaling = true;
+
+    DocumentServices documents() const { return DocumentServices{env, *watched, *journal, journaling}; }
 };
 
 namespace detail {
@@ -163,13 +169,19 @@ result<json> get_app_version(const State&, std::string_view, const json&, std::u
     return json(std::string(app_version));
 }
 
+template <result<json> (*Command)(const DocumentServices&, std::string_view, const json&)>
+result<json> document_command(const State& state, std::string_view name, const json& args, std::uint64_t)
+{
+    return Command(state.documents(), name, args);
+}
+
 struct Entry {
     std::string_view name;
     Handler handler;
 };
 
 // The whole host interface; a name not here is not answered.
-constexpr std::array<Entry, 15> registry{{
+constexpr std::array<Entry, 20> registry{{
     {"read_file_path", read_file_path},
     {"save_file_path", save_file_path},
     {"save_binary_file", save_binary_file},
@@ -185,6 +197,11 @@ constexpr std::array<Entry, 15> registry{{
     {"first_run_complete", first_run_complete},
     {"open_default_apps_settings", open_default_apps_settings},
     {"get_app_version", get_app_version},
+    {"read_document", document_command<bridge::read_document>},
+    {"save_document", document_command<bridge::save_document>},
+    {"journal_write", document_command<bridge::journal_write>},
+    {"journal_remove", document_command<bridge::journal_remove>},
+    {"recover_documents", document_command<bridge::recover_documents>},
 }};
 
 const Entry* find(std::string_view name)
@@ -195,9 +212,13 @@ const Entry* find(std::string_view name)
 
 } // namespace detail
 
-CommandTable::CommandTable(commands::Environment env)
+CommandTable::CommandTable(commands::Environment env, std::shared_ptr<commands::WatchedFiles> watched,
+    std::shared_ptr<commands::RecoveryJournal> journal)
     : m_state(std::make_unique<State>())
 {
+    m_state->journaling = !(env.getenv && env.getenv("VELLORAN_NO_RECOVERY") == std::optional<std::string>("1"));
+    m_state->watched = watched ? std::move(watched) : std::make_shared<commands::WatchedFiles>();
+    m_state->journal = journal ? std::move(journal) : std::make_shared<commands::RecoveryJournal>(env);
     m_state->env = std::move(env);
 }
 

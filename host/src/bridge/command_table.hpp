@@ -2,7 +2,9 @@
 
 #include "bridge/message.hpp"
 #include "commands/environment.hpp"
+#include "commands/recovery_journal.hpp"
 #include "commands/settings_store.hpp"
+#include "commands/watched_files.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -15,11 +17,14 @@ namespace velloran::bridge {
 /// The version `get_app_version` answers.
 inline constexpr std::string_view app_version = "0.1.0";
 
-/// The host's fifteen commands by name: decodes each call's arguments and
-/// runs the command synchronously on the calling thread.
+/// The host's commands by name: decodes each call's arguments and runs the
+/// command synchronously on the calling thread.
 class CommandTable {
 public:
-    explicit CommandTable(commands::Environment env);
+    /// `watched` and `journal` are shared with the shell (file monitors, the
+    /// exit); fresh ones are made when none are given.
+    explicit CommandTable(commands::Environment env, std::shared_ptr<commands::WatchedFiles> watched = nullptr,
+        std::shared_ptr<commands::RecoveryJournal> journal = nullptr);
     ~CommandTable();
     CommandTable(const CommandTable&) = delete;
     CommandTable& operator=(const CommandTable&) = delete;

@@ -1,0 +1,38 @@
+#include "commands/stamped_documents.hpp"
+
+#include "commands/atomic_file.hpp"
+#include "commands/recent_files.hpp"
+
+namespace velloran::commands {
+
+result<StampedText> read_document(const Environment& env, WatchedFiles& watched, const std::string& path)
+{
+    auto read = VELLORAN_TRY(read_stamped(path));
+    watched.record_read(path, read.stamp);
+    add_to_recent(env, path);
+    return read;
+}
+
+result<SavedDocument> save_document(const Environment& env, WatchedFiles& watched, const std::string& path,
+    std::string_view content, const std::optional<DiskStamp>& expected)
+{
+    if (expected) {
+        // A path that cannot be examined is left to the write, which says why.
+        auto disk = check_disk(path, expected);
+        if (disk && disk->state == DiskState::changed)
+            return SavedDocument{true, std::nullopt};
+    }
+
+    watched.begin_write(path);
+    if (auto written = write_file_atomically(path, content); !written) {
+        watched.end_write(path, std::nullopt);
+        return failure(written.error());
+    }
+    auto stamp = stamp_after_write(path, content);
+    std::optional<DiskStamp> known = stamp ? std::optional(*stamp) : std::nullopt;
+    watched.end_write(path, known);
+    add_to_recent(env, path);
+    return SavedDocument{false, known};
+}
+
+} // namespace velloran::commands

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "commands/disk_stamp.hpp"
+#include "commands/environment.hpp"
+#include "commands/result.hpp"
+#include "commands/watched_files.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velloran::commands {
+
+/// `read_document`: as read_file_path, with the stamp of the bytes read; a
+/// watched path takes it as the version the page knows. Any thread (blocking).
+result<StampedText> read_document(const Environment& env, WatchedFiles& watched, const std::string& path);
+
+struct SavedDocument {
+    /// True when the file is no longer the `expected` version: nothing was written.
+    bool conflict = false;
+    /// The version written; none when the file could not be examined after
+    /// the write (the write itself succeeded).
+    std::optional<DiskStamp> stamp;
+};
+
+/// `save_document`: as save_file_path, but when `expected` is given and the
+/// file now holds other bytes, writes nothing and reports a conflict. A file
+/// that is gone is written again. The write is announced to `watched`, so a
+/// monitor never reports it as an outside change. Any thread (blocking).
+result<SavedDocument> save_document(const Environment& env, WatchedFiles& watched, const std::string& path,
+    std::string_view content, const std::optional<DiskStamp>& expected);
+
+} // namespace velloran::commands
