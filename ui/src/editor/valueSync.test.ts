@@ -63,6 +63,33 @@ describe('syncValue', () => {
     expect(target.state.doc.toString()).toBe('mine');
   });
 
+  it.each([
+    ['an edit above the cursor keeps its line', 'a\nb\nc|ursor line\nd', 'a\nb was edited\nc|ursor line\nd', 3],
+    ['an edit below the cursor keeps its line', 'a\nb|c\nd', 'a\nb|c\nd and more', 2],
+    ['lines removed above keep the line number', 'a\nb\nc\nd|d', 'd|d', 1],
+    ['a shorter line keeps the column as near as it can', 'one\ntwo lon|g', 'one\ntw|', 2],
+    ['the line gone puts the cursor on the last line', 'a\nb\nc|', 'a|', 1],
+  ])('%s', (_name, before, after, expectedLine) => {
+    const at = before.indexOf('|');
+    const target = editor(before.replace('|', ''));
+    target.state = target.state.update({ selection: { anchor: at } }).state;
+    const memo: ChangeMemo = { lastReported: target.state.doc.toString(), lastLocalChangeAt: -Infinity };
+    syncValue(target, after.replace('|', ''), memo, 0);
+    const head = target.state.selection.main.head;
+    expect(target.state.doc.lineAt(head).number).toBe(expectedLine);
+    expect(head).toBe(after.indexOf('|'));
+  });
+
+  it('changes only the stretch that differs, in one undoable step, in the document\'s own line breaks', () => {
+    const target = editor('keep\nold middle\nkeep');
+    const memo: ChangeMemo = { lastReported: 'keep\nold middle\nkeep', lastLocalChangeAt: -Infinity };
+    syncValue(target, 'keep\r\nnew middle\r\nkeep', memo, 0);
+    expect(target.state.doc.toString()).toBe('keep\nnew middle\nkeep');
+    const touched: [number, number][] = [];
+    target.dispatched[0].changes.iterChanges((from, to) => touched.push([from, to]));
+    expect(touched).toEqual([[5, 8]]);
+  });
+
   it('keeps the length check from hiding a same-length difference', () => {
     const target = editor('abcd');
     const memo: ChangeMemo = { lastReported: 'abcd', lastLocalChangeAt: -Infinity };

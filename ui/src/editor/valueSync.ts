@@ -1,4 +1,5 @@
-import type { EditorState, Text, TransactionSpec } from '@codemirror/state';
+import { isolateHistory } from '@codemirror/commands';
+import type { EditorState, StateEffect, Text, TransactionSpec } from '@codemirror/state';
 import { externalValue, type ChangeMemo } from './changeReporter';
 
 /** A `value` that arrives this soon after typing may be stale and waits for typing to pause. */
@@ -8,6 +9,8 @@ export const typingGuardMs = 200;
 export interface SyncTarget {
   readonly state: EditorState;
   dispatch(transaction: TransactionSpec): void;
+  /** Keeps the view scrolled where it is across the change (the editor view has it). */
+  scrollSnapshot?(): StateEffect<unknown>;
 }
 
 function sameText(doc: Text, value: string): boolean {
@@ -29,8 +32,38 @@ export function syncValue(target: SyncTarget, value: string, memo: ChangeMemo, n
   memo.lastReported = value;
   if (sameText(target.state.doc, value)) return 0;
   target.dispatch({
-    changes: { from: 0, to: target.state.doc.length, insert: value },
-    annotations: externalValue.of(true),
+    ...replacementSpec(target.state, value),
+    effects: target.scrollSnapshot ? [target.scrollSnapshot()] : [],
+    // Its own undo step, never merged with typing just before or after it.
+    annotations: [externalValue.of(true), isolateHistory.of('full')],
   });
   return 0;
+}
+
+/**
+ * Replaces the text with `value` by changing only the stretch between the
+ * common start and end (a file reloaded after someone else's small edit
+ * keeps the rest of the document, folds and marks included), and keeps the
+ * cursor on its line and column, as near as the new text allows. One change,
+ * so undo brings the old text back.
+ */
+export function replacementSpec(state: EditorState, value: string): TransactionSpec {
+  // Compared in the document's own line breaks, which `value` may not use.
+  const before = state.doc.toString();
+  const after = state.toText(value).toString();
+  const shorter = Math.min(before.length, after.length);
+  let start = 0;
+  while (start < shorter && before.charCodeAt(start) === after.charCodeAt(start)) start++;
+  let endBefore = before.length;
+  let endAfter = after.length;
+  while (endBefore > start && endAfter > start && before.charCodeAt(endBefore - 1) === after.charCodeAt(endAfter - 1)) {
+    endBefore--;
+    endAfter--;
+  }
+  const changes = state.changes({ from: start, to: endBefore, insert: after.slice(start, endAfter) });
+  const head = state.selection.main.head;
+  const line = state.doc.lineAt(head);
+  const doc = changes.apply(state.doc);
+  const target = doc.line(Math.min(line.number, doc.lines));
+  return { changes, selection: { anchor: target.from + Math.min(head - line.from, target.length) } };
 }

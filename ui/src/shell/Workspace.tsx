@@ -12,6 +12,10 @@ import { useToast } from './useToast';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 import { useFileDrop } from './useFileDrop';
 import { useCloseGuard } from './useCloseGuard';
+import { useRecoveryJournal } from './useRecoveryJournal';
+import { useDiskWatch } from './useDiskWatch';
+import { DiskChangeBar } from './DiskChangeBar';
+import { diskChangeMessage } from './diskChanges';
 import { useStableActions } from './useStableActions';
 import { activeTab } from './workspaceState';
 import { Toolbar } from './Toolbar';
@@ -40,6 +44,8 @@ const darkThemeOnToggle = 'tokyo-night';
 export function Workspace() {
   const { message: toast, show } = useToast();
   const docs = useDocuments(show);
+  const journal = useRecoveryJournal(docs, show);
+  const disk = useDiskWatch(docs, show);
   const [settings, setSettingsInForce] = useState<Settings>(() => ({ ...defaultSettings }));
   const [viewMode, setViewMode] = useState<ViewMode>('split');
   const [sidebarOpen, setSidebarOpen] = useState(false);
@@ -154,7 +160,7 @@ export function Workspace() {
   }, [act]);
 
   useFileDrop(docs.openText);
-  useCloseGuard(() => docs.current().tabs.filter(isDirty).length);
+  useCloseGuard(() => docs.current().tabs.filter(isDirty).length, journal.flush);
 
   useGlobalShortcuts({
     settings: act.openSettings,
@@ -232,6 +238,14 @@ export function Workspace() {
         <div className={`panes pane-${viewMode}`}>
           {showEditor && (
             <div className="editor-container">
+              {active.diskChange && (
+                <DiskChangeBar
+                  change={active.diskChange}
+                  message={diskChangeMessage(active)}
+                  onReload={() => disk.reload(active.id)}
+                  onKeepMine={() => disk.keepMine(active.id)}
+                />
+              )}
               <Suspense fallback={null}>
                 <EditorPane
                   key={active.id}

@@ -1,4 +1,8 @@
+import type { DiskStamp } from './documentFiles';
 import { fileName } from './paths';
+
+/** An outside change to a tab's file that the user has not answered yet. */
+export type DiskChange = { kind: 'changed'; stamp: DiskStamp } | { kind: 'deleted' };
 
 /** One open document. */
 export interface DocumentTab {
@@ -10,6 +14,12 @@ export interface DocumentTab {
   savedContent: string;
   /** Milliseconds since the epoch when the user last picked the tab. */
   lastViewed: number;
+  /** The file's version the tab last read, wrote or chose to keep over; a save over any other asks first. */
+  diskStamp?: DiskStamp;
+  /** The file was deleted from disk: the tab stays dirty until it is saved or reloaded. */
+  missing?: boolean;
+  /** Shown as the bar over the editor until answered. */
+  diskChange?: DiskChange;
 }
 
 /** The tab's last path segment, or "untitled.md" when it has no path. */
@@ -18,6 +28,6 @@ export function tabTitle(tab: Pick<DocumentTab, 'filePath'>): string {
 }
 
 /** Dirty while the text differs from what is on disk, so undoing every edit makes it clean. */
-export function isDirty(tab: Pick<DocumentTab, 'content' | 'savedContent'>): boolean {
-  return tab.content !== tab.savedContent;
+export function isDirty(tab: Pick<DocumentTab, 'content' | 'savedContent' | 'missing'>): boolean {
+  return tab.content !== tab.savedContent || tab.missing === true;
 }

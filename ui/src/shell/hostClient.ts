@@ -19,14 +19,14 @@ export function invoke<T = unknown>(command: string, args: Record<string, unknow
   return transport().invoke(command, args) as Promise<T>;
 }
 
-export async function openMarkdownFile(): Promise<OpenedDocument | undefined> {
+/** The open dialog for one document; its path, or undefined when cancelled. */
+export async function pickMarkdownFile(): Promise<string | undefined> {
   const picked = await transport().shell('open_dialog', {
     multiple: false,
     directory: false,
     filters: markdownFilters,
   });
-  if (typeof picked !== 'string') return undefined;
-  return readFile(picked);
+  return typeof picked === 'string' ? picked : undefined;
 }
 
 /** Folder picker for the vault: one folder or nothing. */
@@ -43,16 +43,13 @@ export async function saveFile(path: string, content: string): Promise<void> {
   await invoke('save_file_path', { path, content });
 }
 
-/** Save dialog then write; the chosen path, or undefined when cancelled. */
-export async function saveFileAs(content: string, currentPath?: string): Promise<string | undefined> {
+/** The save dialog for a document; the chosen path, or undefined when cancelled. */
+export async function pickMarkdownSavePath(currentPath?: string): Promise<string | undefined> {
   const picked = await transport().shell('save_dialog', {
     defaultPath: currentPath ?? 'untitled.md',
     filters: [{ name: 'Markdown', extensions: ['md'] }],
   });
-  const path = dialogPath(picked);
-  if (path === undefined) return undefined;
-  await saveFile(path, content);
-  return path;
+  return dialogPath(picked);
 }
 
 export function getRecentFiles(): Promise<string[]> {

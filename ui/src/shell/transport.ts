@@ -1,7 +1,8 @@
 /**
  * The one channel between the page and the host. Everything the page asks of
  * the host goes through `invoke` (the host's command table), `shell` (dialogs,
- * the URL opener, the close answer) or `listen` (host-to-page events).
+ * the URL opener, the close answer, the files to watch) or `listen` (host-to-page
+ * events).
  *
  * Failures reject with the plain error text (a string), never an Error.
  */
@@ -11,7 +12,7 @@ export interface HostTransport {
   listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
 }
 
-export type ShellOp = 'open_dialog' | 'save_dialog' | 'open_url' | 'close_answer';
+export type ShellOp = 'open_dialog' | 'save_dialog' | 'open_url' | 'close_answer' | 'watch_files';
 
 export interface DialogFilter {
   name: string;

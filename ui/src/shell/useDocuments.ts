@@ -1,8 +1,10 @@
 import { useMemo, useRef, useState } from 'react';
-import { openMarkdownFile, readFile, saveFile, saveFileAs } from './hostClient';
+import { pickMarkdownFile } from './hostClient';
 import { errorText } from './transport';
 import { flushReports } from '../editor/reportAfterPaint';
 import { isDirty, type DocumentTab } from './documentTab';
+import { overwriteQuestion } from './diskChanges';
+import { readDocument, saveChecked, saveDocumentAs, type StampedDocument } from './documentFiles';
 import { welcomeDocument } from './welcomeDocument';
 import { activeTab, closeQuestion, initialTabs, makeTab, tabsReducer, type TabsAction, type TabsState } from './workspaceState';
 
@@ -25,6 +27,10 @@ export interface Documents {
   edit(text: string): void;
   save(): void;
   saveAs(): void;
+  /** Replaces a tab by what `change` makes of it (the tab as it is when applied). */
+  updateTab(id: string, change: (tab: DocumentTab) => DocumentTab): void;
+  /** Appends tabs made elsewhere (recovered ones), the first becoming active when `activate`. */
+  addTabs(tabs: DocumentTab[], activate: boolean): void;
 }
 
 /**
@@ -52,18 +58,18 @@ export function useDocuments(show: (text: string) => void): Documents {
       setState(next);
     };
     const bumpRecent = () => setRecentSignal((n) => n + 1);
-    const openDocument = (path: string, text: string) => {
-      apply({ type: 'open', path, text, tab: makeTab(text, path) });
+    const openDocument = ({ path, content, stamp }: StampedDocument) => {
+      apply({ type: 'open', path, text: content, tab: makeTab(content, path, Date.now(), stamp) });
       bumpRecent();
     };
     const couldNotOpen = (e: unknown) => show(`Could not open: ${errorText(e)}`);
     const saveAs = () => {
       const tab = activeTab(current());
       const written = tab.content;
-      saveFileAs(written, tab.filePath).then(
-        (path) => {
-          if (path === undefined) return;
-          apply({ type: 'saved', id: tab.id, written, path });
+      saveDocumentAs(written, tab.filePath).then(
+        (saved) => {
+          if (saved === undefined) return;
+          apply({ type: 'saved', id: tab.id, written, path: saved.path, stamp: saved.stamp });
           bumpRecent();
           show('Saved');
         },
@@ -80,10 +86,12 @@ export function useDocuments(show: (text: string) => void): Documents {
       current,
       newTab: () => apply({ type: 'new', tab: makeTab('') }),
       openFile: () => {
-        openMarkdownFile().then((doc) => doc && openDocument(doc.path, doc.content), couldNotOpen);
+        pickMarkdownFile()
+          .then((path) => (path === undefined ? undefined : readDocument(path)))
+          .then((doc) => doc && openDocument(doc), couldNotOpen);
       },
       openPath: (path: string) => {
-        readFile(path).then((doc) => openDocument(doc.path, doc.content), couldNotOpen);
+        readDocument(path).then(openDocument, couldNotOpen);
       },
       openText: (text: string) => apply({ type: 'new', tab: makeTab(text) }),
       switchTab: (id: string) => apply({ type: 'switch', id, now: Date.now() }),
@@ -99,15 +107,18 @@ export function useDocuments(show: (text: string) => void): Documents {
           return;
         }
         const written = tab.content;
-        saveFile(tab.filePath, written).then(
-          () => {
-            apply({ type: 'saved', id: tab.id, written });
+        saveChecked(tab.filePath, written, tab.diskStamp, overwriteQuestion(tab)).then(
+          (saved) => {
+            if (saved === undefined) return;
+            apply({ type: 'saved', id: tab.id, written, stamp: saved.stamp });
             show('Saved');
           },
           (e) => show(`Save failed: ${errorText(e)}`),
         );
       },
       saveAs,
+      updateTab: (id: string, change: (tab: DocumentTab) => DocumentTab) => apply({ type: 'update', id, change }),
+      addTabs: (tabs: DocumentTab[], activate: boolean) => apply({ type: 'add', tabs, activate }),
     };
   }, [show]);
 

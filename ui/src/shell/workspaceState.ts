@@ -1,3 +1,4 @@
+import type { DiskStamp } from './documentFiles';
 import type { DocumentTab } from './documentTab';
 import { fileName, lastSegment } from './paths';
 
@@ -15,9 +16,10 @@ export function nextTabId(now: number = Date.now()): string {
   return `tab-${now}-${idCounter}`;
 }
 
-export function makeTab(content: string, filePath?: string, now: number = Date.now()): DocumentTab {
+export function makeTab(content: string, filePath?: string, now: number = Date.now(), diskStamp?: DiskStamp): DocumentTab {
   const tab: DocumentTab = { id: nextTabId(now), content, savedContent: content, lastViewed: now };
   if (filePath !== undefined) tab.filePath = filePath;
+  if (diskStamp !== undefined) tab.diskStamp = diskStamp;
   return tab;
 }
 
@@ -38,7 +40,9 @@ export type TabsAction =
   | { type: 'step'; by: 1 | -1 }
   | { type: 'close'; id: string; replacement: DocumentTab }
   | { type: 'edit'; text: string }
-  | { type: 'saved'; id: string; written: string; path?: string };
+  | { type: 'saved'; id: string; written: string; path?: string; stamp?: DiskStamp }
+  | { type: 'update'; id: string; change: (tab: DocumentTab) => DocumentTab }
+  | { type: 'add'; tabs: DocumentTab[]; activate: boolean };
 
 // Tabs are made by the caller (ids and clocks are impure) and only placed here,
 // so the reducer stays a pure function of its inputs.
@@ -76,9 +80,25 @@ export function tabsReducer(state: TabsState, action: TabsAction): TabsState {
     case 'saved': {
       const target = state.tabs.find((t) => t.id === action.id);
       if (!target) return state;
+      // What was written is now on disk, whatever happened to the file before.
       const updated: DocumentTab = { ...target, savedContent: action.written };
+      delete updated.missing;
+      delete updated.diskChange;
+      delete updated.diskStamp;
       if (action.path !== undefined) updated.filePath = action.path;
+      if (action.stamp !== undefined) updated.diskStamp = action.stamp;
       return { ...state, tabs: state.tabs.map((t) => (t === target ? updated : t)) };
+    }
+    case 'update': {
+      const target = state.tabs.find((t) => t.id === action.id);
+      if (!target) return state;
+      const updated = action.change(target);
+      return updated === target ? state : { ...state, tabs: state.tabs.map((t) => (t === target ? updated : t)) };
+    }
+    case 'add': {
+      if (action.tabs.length === 0) return state;
+      const tabs = [...state.tabs, ...action.tabs];
+      return { tabs, activeId: action.activate ? action.tabs[0].id : state.activeId };
     }
   }
 }

@@ -21,12 +21,27 @@ export interface FakeHostSetup {
   failures?: Record<string, string>;
   /** Command → milliseconds to wait before answering; a list gives one wait per call, the last for the rest. */
   delays?: Record<string, number | number[]>;
+  /** Commands that wait to answer until the test releases them. */
+  held?: string[];
   vaultRoot?: string | null;
+  /** What runs that ended without cleaning up left behind, answered by `recover_documents`. */
+  recovery?: { documents?: FakeRecoveredDocument[]; unreadable?: string[]; journaling?: boolean };
+}
+
+/** A recovered document; its stamps are made from the files as they are. */
+export interface FakeRecoveredDocument {
+  key: string;
+  path?: string;
+  content: string;
+  /** The file's text when the tab last read it; by default what is on disk now (unchanged since). */
+  readAs?: string;
 }
 
 export interface RecordedCall {
   command: string;
   args: Record<string, unknown>;
+  /** Position among all calls and shell operations. */
+  at: number;
 }
 
 export interface FakeHostState {
@@ -45,7 +60,11 @@ export interface FakeHostState {
   calls: RecordedCall[];
   /** Commands in the order their answers (or failures) went back. */
   answered: string[];
-  shellCalls: { op: string; args: Record<string, unknown> }[];
+  shellCalls: { op: string; args: Record<string, unknown>; at: number }[];
+  /** The journal of unsaved text, by key. */
+  journal: Record<string, { path: string | null; content: string; stamp: unknown }>;
+  /** The files the page last asked to have watched. */
+  watched: { path: string; stamp: unknown }[];
 }
 
 /** Control surface the tests reach with page.evaluate(() => window.__fakeHost...). */
@@ -53,6 +72,12 @@ export interface FakeHostControl {
   state: FakeHostState;
   emit(event: string, payload: unknown): void;
   listenerCount(event: string): number;
+  /** Another program writes the file; a watched one is reported as the host would. */
+  changeFile(path: string, text: string): void;
+  /** Another program deletes the file. */
+  deleteFile(path: string): void;
+  /** Lets the held command answer, now and from then on. */
+  release(command: string): void;
 }
 
 declare global {
@@ -80,6 +105,34 @@ export function installFakeHost(setup: FakeHostSetup): void {
     calls: [],
     answered: [],
     shellCalls: [],
+    journal: {},
+    watched: [],
+  };
+  let order = 0;
+  const journalSeq: Record<string, number> = {};
+  // A stamp as the host makes one: equal for equal bytes.
+  const stampOf = (text: string) => {
+    let hash = 5381;
+    for (let i = 0; i < text.length; i++) hash = (hash * 33 + text.charCodeAt(i)) >>> 0;
+    return { size: String(text.length), hash: hash.toString(16).padStart(16, '0') };
+  };
+  const sameBytes = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+  const recovery = {
+    journaling: setup.recovery?.journaling ?? true,
+    unreadable: [...(setup.recovery?.unreadable ?? [])],
+    documents: (setup.recovery?.documents ?? []).map((doc) => {
+      if (doc.path === undefined) return { key: doc.key, path: null, content: doc.content, stamp: null, file: null, disk: null };
+      const onDisk = doc.path in state.files ? state.files[doc.path] : undefined;
+      const readAs = doc.readAs ?? onDisk ?? '';
+      return {
+        key: doc.key,
+        path: doc.path,
+        content: doc.content,
+        stamp: stampOf(readAs),
+        file: onDisk === undefined ? 'missing' : readAs === onDisk ? 'same' : 'changed',
+        disk: onDisk === undefined ? null : { content: onDisk, stamp: stampOf(onDisk) },
+      };
+    }),
   };
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
 
@@ -172,12 +225,49 @@ export function installFakeHost(setup: FakeHostSetup): void {
       return null;
     },
     open_default_apps_settings: () => null,
+    read_document: (args) => {
+      const opened = commands.read_file_path(args) as { path: string; content: string };
+      return { ...opened, stamp: stampOf(opened.content) };
+    },
+    save_document: (args) => {
+      const path = text(args, 'path', 'save_document');
+      if (args.expected && path in state.files && !sameBytes(args.expected, stampOf(state.files[path]))) {
+        return { conflict: true };
+      }
+      commands.save_file_path(args);
+      return { stamp: stampOf(state.files[path]) };
+    },
+    journal_write: (args) => {
+      const key = text(args, 'key', 'journal_write');
+      const seq = args.seq as number;
+      if (seq <= (journalSeq[key] ?? 0)) return null;
+      journalSeq[key] = seq;
+      state.journal[key] = { path: (args.path as string | null) ?? null, content: text(args, 'content', 'journal_write'), stamp: args.stamp ?? null };
+      return null;
+    },
+    journal_remove: (args) => {
+      const key = text(args, 'key', 'journal_remove');
+      const seq = args.seq as number;
+      if (seq <= (journalSeq[key] ?? 0)) return null;
+      journalSeq[key] = seq;
+      delete state.journal[key];
+      return null;
+    },
+    recover_documents: () => {
+      const answer = JSON.parse(JSON.stringify(recovery));
+      recovery.documents = [];
+      recovery.unreadable = [];
+      return answer;
+    },
   };
 
   const vaultFiles = (root: string) =>
     Object.keys(state.files).filter((p) => p.startsWith(root + '/') && /\.(md|markdown|mdown|mkd|mkdn)$/i.test(p));
 
+  const held = new Map((setup.held ?? []).map((name) => [name, [] as (() => void)[]]));
   const answer = async (name: string, run: () => unknown): Promise<unknown> => {
+    const waiting = held.get(name);
+    if (waiting) await new Promise<void>((go) => waiting.push(go));
     const planned = state.delays[name];
     const delay = Array.isArray(planned) ? (planned.length > 1 ? planned.shift() : planned[0]) : planned;
     if (delay) await new Promise((r) => setTimeout(r, delay));
@@ -188,16 +278,17 @@ export function installFakeHost(setup: FakeHostSetup): void {
 
   window.__velloranTransport = {
     invoke(command, args) {
-      state.calls.push({ command, args: JSON.parse(JSON.stringify(args)) });
+      state.calls.push({ command, args: JSON.parse(JSON.stringify(args)), at: order++ });
       const handler = commands[command];
       if (!handler) return Promise.reject(`Command ${command} not found`);
       return answer(command, () => handler(args));
     },
     shell(op, args) {
-      state.shellCalls.push({ op, args: JSON.parse(JSON.stringify(args)) });
+      state.shellCalls.push({ op, args: JSON.parse(JSON.stringify(args)), at: order++ });
       return answer(op, () => {
         if (op === 'open_dialog') return state.openDialog.length ? state.openDialog.shift() : null;
         if (op === 'save_dialog') return state.saveDialog.length ? state.saveDialog.shift() : null;
+        if (op === 'watch_files') state.watched = JSON.parse(JSON.stringify(args.files));
         return null;
       });
     },
@@ -209,11 +300,29 @@ export function installFakeHost(setup: FakeHostSetup): void {
     },
   };
 
+  const emit = (event: string, payload: unknown) => {
+    for (const handler of listeners.get(event) ?? []) handler(payload);
+  };
+  // Like the host's monitors: a moment later, and only for watched files.
+  const reportChange = (path: string, payload: unknown) => {
+    if (state.watched.some((w) => w.path === path)) setTimeout(() => emit('file://changed', payload), 0);
+  };
   window.__fakeHost = {
     state,
-    emit(event, payload) {
-      for (const handler of listeners.get(event) ?? []) handler(payload);
-    },
+    emit,
     listenerCount: (event) => listeners.get(event)?.size ?? 0,
+    changeFile(path, text) {
+      state.files[path] = text;
+      reportChange(path, { path, kind: 'changed', stamp: stampOf(text) });
+    },
+    deleteFile(path) {
+      delete state.files[path];
+      reportChange(path, { path, kind: 'deleted', stamp: null });
+    },
+    release(command) {
+      const waiting = held.get(command) ?? [];
+      held.delete(command);
+      for (const go of waiting) go();
+    },
   };
 }

@@ -1,0 +1,32 @@
+import type { DiskChange } from './documentTab';
+import './diskChangeBar.css';
+
+export interface DiskChangeBarProps {
+  change: DiskChange;
+  message: string;
+  onReload: () => void;
+  onKeepMine: () => void;
+}
+
+/** Over the editor while another program's change to the file waits for the user's answer. */
+export function DiskChangeBar({ change, message, onReload, onKeepMine }: DiskChangeBarProps) {
+  return (
+    <div className="disk-change-bar" role="alert">
+      <span className="disk-change-message">{message}</span>
+      {change.kind === 'changed' ? (
+        <>
+          <button className="disk-change-action" onClick={onReload}>
+            Reload
+          </button>
+          <button className="disk-change-action" onClick={onKeepMine}>
+            Keep mine
+          </button>
+        </>
+      ) : (
+        <button className="disk-change-action" onClick={onKeepMine}>
+          Dismiss
+        </button>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,57 @@
+import { sameVersion, type FileChange, type StampedDocument } from './documentFiles';
+import { isDirty, tabTitle, type DocumentTab } from './documentTab';
+
+/** What a tab does about an outside change to its file. */
+export type Reaction =
+  /** Nothing new: the tab already has this version, or already knows the file is gone. */
+  | 'ignore'
+  /** A clean tab takes the text from disk. */
+  | 'reload'
+  /** A dirty tab keeps the user's text and shows the bar. */
+  | 'notice';
+
+export function reactionTo(tab: DocumentTab, change: FileChange): Reaction {
+  if (change.kind === 'deleted') return tab.missing ? 'ignore' : 'notice';
+  if (!tab.missing && sameVersion(tab.diskStamp, change.stamp)) return 'ignore';
+  if (tab.diskChange?.kind === 'changed' && sameVersion(tab.diskChange.stamp, change.stamp)) return 'ignore';
+  return isDirty(tab) ? 'notice' : 'reload';
+}
+
+/** The tab once told of the change: a deleted file leaves it dirty. */
+export function noticed(tab: DocumentTab, change: FileChange): DocumentTab {
+  if (change.kind === 'deleted') return { ...tab, missing: true, diskChange: { kind: 'deleted' } };
+  return { ...tab, diskChange: { kind: 'changed', stamp: change.stamp } };
+}
+
+/** The tab holding the text just read from disk, clean. */
+export function reloaded(tab: DocumentTab, read: StampedDocument): DocumentTab {
+  const next: DocumentTab = { ...tab, content: read.content, savedContent: read.content, diskStamp: read.stamp };
+  delete next.missing;
+  delete next.diskChange;
+  return next;
+}
+
+/** "Keep mine": the bar goes and the next save overwrites the version on disk without asking. */
+export function keptMine(tab: DocumentTab): DocumentTab {
+  const change = tab.diskChange;
+  if (!change) return tab;
+  const next: DocumentTab = { ...tab };
+  delete next.diskChange;
+  if (change.kind === 'changed') next.diskStamp = change.stamp;
+  return next;
+}
+
+/** The bar's message over the editor. */
+export function diskChangeMessage(tab: DocumentTab): string {
+  const name = tabTitle(tab);
+  return tab.diskChange?.kind === 'deleted' ? `${name} was deleted from disk.` : `${name} changed on disk.`;
+}
+
+export function reloadedMessage(tab: DocumentTab): string {
+  return `Reloaded ${tabTitle(tab)} — changed on disk`;
+}
+
+/** Asked before a save would overwrite another program's change. */
+export function overwriteQuestion(tab: DocumentTab): string {
+  return `${tabTitle(tab)} changed on disk since you opened it. Overwrite it?`;
+}

@@ -1,0 +1,102 @@
+import { useEffect, useRef } from 'react';
+import { keptMine, noticed, reactionTo, reloaded, reloadedMessage } from './diskChanges';
+import { isDirty, type DocumentTab } from './documentTab';
+import { onFileChanged, readDocument, watchFiles, type FileChange, type WatchedFile } from './documentFiles';
+import { errorText } from './transport';
+import type { Documents } from './useDocuments';
+
+/**
+ * The files to watch: one entry per path, with the newest version the page
+ * knows of it (the one a pending notice carries, none for a file known gone),
+ * so the host does not report again what the page has already been told.
+ */
+export function watchList(tabs: readonly DocumentTab[]): WatchedFile[] {
+  const seen = new Set<string>();
+  const files: WatchedFile[] = [];
+  for (const tab of tabs) {
+    if (tab.filePath === undefined || seen.has(tab.filePath)) continue;
+    seen.add(tab.filePath);
+    const stamp = tab.diskChange?.kind === 'changed' ? tab.diskChange.stamp : tab.missing ? undefined : tab.diskStamp;
+    files.push(stamp ? { path: tab.filePath, stamp } : { path: tab.filePath });
+  }
+  return files;
+}
+
+function sameList(a: readonly WatchedFile[], b: readonly WatchedFile[]): boolean {
+  return a.length === b.length && a.every((file, i) => file.path === b[i].path && file.stamp === b[i].stamp);
+}
+
+/** The bar's two answers. */
+export interface DiskChangeActions {
+  reload(id: string): void;
+  keepMine(id: string): void;
+}
+
+/**
+ * Files changed on disk: keeps the host watching the open tabs' files, and
+ * answers each outside change: a clean tab reloads, a dirty one keeps the
+ * user's text and shows the bar; a deleted file leaves its tab dirty.
+ */
+export function useDiskWatch(docs: Documents, show: (text: string) => void): DiskChangeActions {
+  const latestDocs = useRef(docs);
+  latestDocs.current = docs;
+
+  const sent = useRef<WatchedFile[]>([]);
+  useEffect(() => {
+    const files = watchList(docs.tabs);
+    if (sameList(sent.current, files)) return;
+    sent.current = files;
+    watchFiles(files).catch(() => {});
+  }, [docs.tabs]);
+
+  useEffect(() => {
+    const react = (change: FileChange) => {
+      const docs = latestDocs.current;
+      for (const tab of docs.current().tabs) {
+        if (tab.filePath !== change.path) continue;
+        const reaction = reactionTo(tab, change);
+        if (reaction === 'notice') docs.updateTab(tab.id, (t) => noticed(t, change));
+        if (reaction !== 'reload' || change.kind !== 'changed') continue;
+        readDocument(change.path).then(
+          (read) => {
+            let reloadedNow = false;
+            latestDocs.current.updateTab(tab.id, (t) => {
+              if (t.filePath !== change.path) return t;
+              // Typed into while the file was read: the user's text stays.
+              if (isDirty(t)) return noticed(t, change);
+              reloadedNow = true;
+              return reloaded(t, read);
+            });
+            if (reloadedNow) show(reloadedMessage(tab));
+          },
+          // Gone again meanwhile; that arrives as its own change.
+          () => {},
+        );
+      }
+    };
+    let stop: (() => void) | undefined;
+    let gone = false;
+    onFileChanged(react).then(
+      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
+      () => {},
+    );
+    return () => {
+      gone = true;
+      stop?.();
+    };
+  }, [show]);
+
+  const actions = useRef<DiskChangeActions | null>(null);
+  actions.current ??= {
+    reload(id) {
+      const tab = latestDocs.current.current().tabs.find((t) => t.id === id);
+      if (tab?.filePath === undefined) return;
+      readDocument(tab.filePath).then(
+        (read) => latestDocs.current.updateTab(id, (t) => (t.filePath === read.path ? reloaded(t, read) : t)),
+        (e) => show(`Could not open: ${errorText(e)}`),
+      );
+    },
+    keepMine: (id) => latestDocs.current.updateTab(id, keptMine),
+  };
+  return actions.current;
+}
