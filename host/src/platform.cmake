@@ -70,6 +70,7 @@ add_executable(velloran-pro
   ${VELLORAN_HOST_SRC}/platform/gtk/gtk_shell.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/page_scheme.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/dialogs.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/file_watcher.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/url_opener.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/print_handler.cpp)
 target_link_libraries(velloran-pro PRIVATE velloran_host_logic velloran_page PkgConfig::GTK)

@@ -1,5 +1,7 @@
 #include "platform/shell_request.hpp"
 
+#include "commands/disk_stamp.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +38,18 @@ TEST(ShellRequest, DecodesEachOperation)
     auto answer = decode_shell_request(R"({"op":"close_answer","args":{"close":true}})");
     ASSERT_TRUE(answer);
     EXPECT_TRUE(std::get<CloseAnswer>(*answer).close);
+
+    velloran::commands::DiskStamp stamp{3, 4, 5, 6, 7, 8, 9};
+    auto watch = decode_shell_request(
+        R"({"op":"watch_files","args":{"files":[{"path":"/a.md","stamp":)" + velloran::commands::stamp_to_json(stamp).dump()
+        + R"(},{"path":"/b.md","stamp":null},{"path":"/c.md"}]}})");
+    ASSERT_TRUE(watch) << watch.error();
+    const auto& files = std::get<WatchFilesRequest>(*watch).files;
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].path, "/a.md");
+    EXPECT_EQ(files[0].known, stamp);
+    EXPECT_EQ(files[1].known, std::nullopt);
+    EXPECT_EQ(files[2].path, "/c.md");
 }
 
 struct Malformed {
@@ -67,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "a filter needs"},
         Malformed{"extension_not_string", R"({"op":"save_dialog","args":{"filters":[{"name":"A","extensions":[1]}]}})",
                   "extension must be a string"},
-        Malformed{"flag_not_bool", R"({"op":"open_dialog","args":{"multiple":1}})", "multiple must be a boolean"}),
+        Malformed{"flag_not_bool", R"({"op":"open_dialog","args":{"multiple":1}})", "multiple must be a boolean"},
+        Malformed{"files_missing", R"({"op":"watch_files","args":{}})", "files must be an array"},
+        Malformed{"file_without_path", R"({"op":"watch_files","args":{"files":[{"stamp":null}]}})", "needs a path"},
+        Malformed{"stamp_made_up", R"({"op":"watch_files","args":{"files":[{"path":"/a.md","stamp":{"size":1}}]}})",
+                  "a stamp must be one the host gave"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UrlCase {

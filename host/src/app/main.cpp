@@ -13,6 +13,8 @@
 #include "app/startup_document.hpp"
 #include "bridge/command_table.hpp"
 #include "commands/environment.hpp"
+#include "commands/recovery_journal.hpp"
+#include "commands/watched_files.hpp"
 #include "platform/shell.hpp"
 #include "resources/page_table.hpp"
 
@@ -46,8 +48,16 @@ int main(int argc, char** argv)
     // options out of argv.
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 
+    const auto env = commands::Environment::from_process();
+    auto watched = std::make_shared<commands::WatchedFiles>();
+    auto journal = std::make_shared<commands::RecoveryJournal>(env);
+
     platform::ShellConfig config;
     config.page = &resources::embedded_page();
+    config.watched_files = watched;
+    // The user chose to close (nothing was unsaved, or they let it go): the
+    // journal of this run has served. Any other end keeps it for the next start.
+    config.on_close_agreed = [journal] { journal->discard(); };
     // Test and measurement hooks; off unless asked for explicitly.
     config.automation = env_flag("VELLORAN_AUTOMATION");
     config.report_first_script = env_flag("VELLORAN_BENCH");
@@ -56,7 +66,7 @@ int main(int argc, char** argv)
     if (!shell)
         fatal(shell.error());
 
-    auto table = std::make_shared<bridge::CommandTable>(commands::Environment::from_process());
+    auto table = std::make_shared<bridge::CommandTable>(env, watched, journal);
     auto& window = **shell;
     window.set_invoke_handler([table, &window](std::string_view message, platform::Reply reply) {
         app::route_invoke(table, window, message, std::move(reply));

@@ -19,6 +19,10 @@ namespace velloran::resources {
 struct Table;
 }
 
+namespace velloran::commands {
+class WatchedFiles;
+}
+
 namespace velloran::platform {
 
 using json = nlohmann::json;
@@ -48,6 +52,14 @@ struct ShellConfig {
     bool automation = false;
     /// Prints a timestamp when the page's own scripts have run (benchmarks only).
     bool report_first_script = false;
+    /// The files the page asks to have watched (`watch_files`) and the
+    /// versions it knows, shared with the commands that read and write them.
+    /// Changes found are sent as "file://changed". None: nothing is watched.
+    std::shared_ptr<commands::WatchedFiles> watched_files;
+    /// Runs on the UI thread when the page agreed to close the window (its
+    /// `close_answer`), before the window goes; not when the window closes
+    /// because the page did not answer.
+    std::function<void()> on_close_agreed;
 };
 
 /// The one answer owed to one page call. Move-only; send it once, on the UI

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "commands/disk_stamp.hpp"
+#include "commands/unicode.hpp"
+
 #include <nlohmann/json.hpp>
 
 namespace velloran::platform {
@@ -55,6 +58,27 @@ std::expected<std::string, std::string> decode_string(std::string_view op, const
     if (it == args.end() || !it->is_string())
         return invalid(op, std::string(key) + " must be a string");
     return it->get<std::string>();
+}
+
+decoded decode_watch_files(std::string_view op, const json& args)
+{
+    auto files = args.find("files");
+    if (files == args.end() || !files->is_array())
+        return invalid(op, "files must be an array");
+    WatchFilesRequest request;
+    for (const auto& file : *files) {
+        auto path = file.is_object() ? file.find("path") : file.end();
+        if (!file.is_object() || path == file.end() || !path->is_string())
+            return invalid(op, "a watched file needs a path");
+        commands::WatchedFiles::File watched{path->get<std::string>(), std::nullopt};
+        if (auto stamp = file.find("stamp"); stamp != file.end() && !stamp->is_null()) {
+            watched.known = commands::stamp_from_json(*stamp);
+            if (!watched.known)
+                return invalid(op, "a stamp must be one the host gave");
+        }
+        request.files.push_back(std::move(watched));
+    }
+    return request;
 }
 
 bool is_scheme_char(char c)
@@ -121,7 +145,16 @@ decoded decode_shell_request(std::string_view message)
             return invalid(op, "close must be a boolean");
         return CloseAnswer{it->get<bool>()};
     }
+    if (op == "watch_files")
+        return decode_watch_files(op, args);
     return std::unexpected("Shell operation " + op + " not found");
+}
+
+json file_changed_payload(const commands::WatchedFiles::Change& change)
+{
+    const bool deleted = change.state == commands::DiskState::missing;
+    return json{{"path", commands::to_valid_utf8(change.path)}, {"kind", deleted ? "deleted" : "changed"},
+        {"stamp", change.stamp && !deleted ? commands::stamp_to_json(*change.stamp) : json(nullptr)}};
 }
 
 bool is_openable_url(std::string_view url)

@@ -5,10 +5,15 @@
 // every backend reads the same requests and the rules can be tested alone.
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/watched_files.hpp"
 
 namespace velloran::platform {
 
@@ -37,7 +42,20 @@ struct CloseAnswer {
     bool close = false;
 };
 
-using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer>;
+/// The files of the open tabs, each with the version the page knows; replaces
+/// the set watched before.
+struct WatchFilesRequest {
+    std::vector<commands::WatchedFiles::File> files;
+};
+
+using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer, WatchFilesRequest>;
+
+/// The host-to-page event of an outside change to a watched file.
+inline constexpr std::string_view file_changed_event = "file://changed";
+
+/// Its payload: {"path", "kind": "changed" | "deleted", "stamp": the version
+/// now on disk, or null when deleted}. Any thread.
+nlohmann::json file_changed_payload(const commands::WatchedFiles::Change& change);
 
 /// Decodes the page's `{"op", "args"}` text; the error is the text the page
 /// receives. Any thread.

@@ -153,7 +153,13 @@ struct TimerJob {
 
 } // namespace
 
-GtkShell::GtkShell(ShellConfig config) : m_config(std::move(config)) {}
+GtkShell::GtkShell(ShellConfig config) : m_config(std::move(config))
+{
+    if (m_config.watched_files)
+        m_watcher = std::make_unique<FileWatcher>(m_config.watched_files, [this](const auto& change) {
+            emit_impl(file_changed_event, file_changed_payload(change));
+        });
+}
 
 GtkShell::~GtkShell()
 {
@@ -408,7 +414,13 @@ void GtkShell::handle_shell_request(ShellRequest request, Reply reply)
             open_url(parent, url->url, std::move(reply));
     } else if (auto* answer = std::get_if<CloseAnswer>(&request)) {
         reply.send(json(nullptr));
+        if (answer->close && m_config.on_close_agreed)
+            m_config.on_close_agreed();
         step(m_close.on_answer(answer->close));
+    } else if (auto* watch = std::get_if<WatchFilesRequest>(&request)) {
+        if (m_watcher)
+            m_watcher->watch(watch->files);
+        reply.send(json(nullptr));
     }
 }
 

@@ -3,6 +3,7 @@
 // GTK 3 + WebKitGTK backend of the shell. Internal to platform/gtk.
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/close_prompt.hpp"
+#include "platform/gtk/file_watcher.hpp"
 #include "platform/shell.hpp"
 #include "platform/shell_request.hpp"
 
@@ -72,6 +74,8 @@ private:
     std::set<std::string, std::less<>> m_listening;
     /// Events waiting for the page to listen, with their payloads.
     std::map<std::string, json, std::less<>> m_waiting_events;
+    /// Monitors of the open tabs' files; none without config.watched_files.
+    std::unique_ptr<FileWatcher> m_watcher;
 };
 
 /// The embedded page as the web view's custom scheme; `page` must outlive the
