@@ -3,7 +3,18 @@
 // status, so a test can tell how the process ended after its window closed.
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync, readFileSync, existsSync, chmodSync } from 'node:fs';
+import {
+  mkdtempSync,
+  mkdirSync,
+  rmSync,
+  writeFileSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  realpathSync,
+  existsSync,
+  chmodSync,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -42,9 +53,30 @@ async function waitForDriver(port, deadline) {
 }
 
 /**
+ * The id of the program this launch started: the process running our binary
+ * with this launch's data folder. WebKitWebDriver starts it through the
+ * wrapper, so its id is found rather than known.
+ */
+function programPid(dataHome) {
+  const marker = `XDG_DATA_HOME=${dataHome}`;
+  const executable = realpathSync(binary);
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== executable) continue;
+      if (readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(marker)) return Number(entry);
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return undefined;
+}
+
+/**
  * Launches the program with `args` in a fresh home and data folder, or in the
  * folder of an earlier launch (`options.dir`) to see what that run kept.
- * Returns { driver, dir, exitStatus(), quit() }.
+ * `options.env` adds environment variables.
+ * Returns { driver, dir, exitStatus(), kill(), quit() }.
  */
 export async function launch(args = [], options = {}) {
   const dir = options.dir ?? mkdtempSync(join(tmpdir(), 'velloran-e2e-'));
@@ -83,6 +115,7 @@ export async function launch(args = [], options = {}) {
     XDG_CONFIG_HOME: join(dir, 'config'),
     XDG_CACHE_HOME: join(dir, 'cache'),
     VELLORAN_AUTOMATION: '1',
+    ...options.env,
   };
   const webdriver = spawn('WebKitWebDriver', [`--port=${port}`], { env, cwd: dir, stdio: 'ignore' });
   await waitForDriver(port, Date.now() + 10_000);
@@ -111,6 +144,12 @@ export async function launch(args = [], options = {}) {
         await sleep(100);
       }
       return undefined;
+    },
+    /** Ends the program at once with SIGKILL, as a crash or a power cut would. */
+    kill() {
+      const pid = programPid(env.XDG_DATA_HOME);
+      if (pid === undefined) throw new Error('the program is not running');
+      process.kill(pid, 'SIGKILL');
     },
     async quit() {
       await driver.quit().catch(() => {});

@@ -86,13 +86,17 @@ const probe = String.raw`
  * ('top': the end of the first paragraph; 'end': a new paragraph at the end).
  * With `waitPreview`, each key waits for the preview to show it (or 30 s).
  * `prepare(driver)` runs before the typing, `then(driver, keysTyped)` after it (its answer is `extra`).
+ * `env` goes to the program; `rest` ({ every, ms }) pauses typing for `ms` after every `every` keys.
  * Returns { paint: number[], preview: number[], keys, load: number[], extra }.
  */
-export async function typeInto(text, { where, count = 200, waitPreview = false, label = 'bench', prepare, then } = {}) {
+export async function typeInto(
+  text,
+  { where, count = 200, waitPreview = false, label = 'bench', prepare, then, env, rest } = {},
+) {
   const folder = mkdtempSync(join(tmpdir(), 'velloran-bench-'));
   const file = join(folder, `${label}.md`);
   writeFileSync(file, text);
-  const app = await launch([file]);
+  const app = await launch([file], { env });
   const { driver } = app;
   try {
     const opened = await eventually(
@@ -134,6 +138,7 @@ export async function typeInto(text, { where, count = 200, waitPreview = false, 
     // the report says how many keys were typed.
     const stopAt = Date.now() + Number(process.env.BENCH_BUDGET_S ?? 300) * 1000;
     for (let i = 0; i < count && Date.now() < stopAt; i++) {
+      if (rest && i > 0 && i % rest.every === 0) await driver.sleep(rest.ms);
       await driver.actions().sendKeys(typed[i]).perform();
       await inPage(
         driver,

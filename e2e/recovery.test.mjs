@@ -1,0 +1,130 @@
+// Never losing a word, end to end: text typed into a file's tab and an
+// untitled tab comes back after the program is killed, and a file changed by
+// another program is reloaded, or flagged and guarded when the tab is dirty.
+
+import { describe, it, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launch, eventually, selenium } from './harness.mjs';
+
+const { By, Key } = selenium;
+const slow = { timeout: 120_000 };
+
+function helpers(driver) {
+  const text = (selector) =>
+    driver.executeScript(`const e = document.querySelector(arguments[0]); return e ? e.textContent : ''`, selector);
+  return {
+    text,
+    editorText: () =>
+      driver.executeScript(`return [...document.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\\n')`),
+    tabNames: () =>
+      driver.executeScript(`return [...document.querySelectorAll('.tab-bar .tab .tab-name')].map((t) => t.textContent)`),
+    dirtyTab: (index) =>
+      driver.executeScript(`return !!document.querySelectorAll('.tab-bar .tab')[arguments[0]]?.querySelector('.tab-dot')`, index),
+    clickTab: (index) => driver.executeScript(`document.querySelectorAll('.tab-bar .tab')[arguments[0]].click()`, index),
+    async typeAtEnd(words) {
+      await eventually(() => driver.findElement(By.css('.cm-content')).click().then(() => true));
+      await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
+      await driver.actions().sendKeys(words).perform();
+    },
+    save: () => driver.actions().keyDown(Key.CONTROL).sendKeys('s').keyUp(Key.CONTROL).perform(),
+  };
+}
+
+/** The texts in the journal entries of every instance folder. */
+function journaled(dir) {
+  const recovery = join(dir, 'data', 'com.velloran.pro', 'recovery');
+  if (!existsSync(recovery)) return [];
+  return readdirSync(recovery).flatMap((folder) =>
+    readdirSync(join(recovery, folder))
+      .filter((name) => name.endsWith('.json') && !name.startsWith('.'))
+      .map((name) => JSON.parse(readFileSync(join(recovery, folder, name), 'utf8')).content),
+  );
+}
+
+describe('unsaved text after a crash', () => {
+  const notes = mkdtempSync(join(tmpdir(), 'velloran-e2e-recovery-'));
+  const note = join(notes, 'diary.md');
+  let app;
+
+  after(async () => {
+    await app?.quit();
+    rmSync(notes, { recursive: true, force: true });
+  });
+
+  it('brings back a file\'s tab and an untitled tab, unsaved, after the program is killed', slow, async () => {
+    writeFileSync(note, '# Diary\n\nSaved line.\n');
+    app = await launch([note]);
+    let page = helpers(app.driver);
+    assert.ok(await eventually(async () => (await page.editorText()).includes('Saved line.'), 30_000));
+    await page.typeAtEnd('Unsaved in the file.');
+    await app.driver.executeScript('document.querySelector(`.toolbar [aria-label="New"]`).click()');
+    await eventually(async () => (await page.tabNames()).length === 2);
+    await page.typeAtEnd('Unsaved and untitled.');
+
+    const kept = await eventually(() => {
+      const texts = journaled(app.dir);
+      return texts.some((t) => t.endsWith('Unsaved in the file.')) && texts.includes('Unsaved and untitled.') && texts;
+    }, 20_000);
+    assert.ok(kept, `the journal held: ${JSON.stringify(journaled(app.dir))}`);
+
+    app.kill();
+    const dir = app.dir;
+    await app.quit();
+    app = await launch([], { dir });
+    page = helpers(app.driver);
+    const names = await eventually(async () => {
+      const shown = await page.tabNames();
+      return shown.length === 3 && shown;
+    }, 30_000);
+    assert.deepEqual(names, ['untitled.md', 'diary.md', 'untitled.md']);
+    assert.ok(await eventually(async () => (await page.editorText()).endsWith('Unsaved in the file.')));
+    assert.ok(await page.dirtyTab(1));
+    assert.ok(await page.dirtyTab(2));
+    await page.clickTab(2);
+    assert.ok(await eventually(async () => (await page.editorText()) === 'Unsaved and untitled.'));
+    assert.equal(readFileSync(note, 'utf8'), '# Diary\n\nSaved line.\n', 'nothing was saved behind the user\'s back');
+  });
+});
+
+describe('a file changed by another program', () => {
+  const notes = mkdtempSync(join(tmpdir(), 'velloran-e2e-outside-'));
+  const note = join(notes, 'shared.md');
+  let app;
+
+  after(async () => {
+    await app?.quit();
+    rmSync(notes, { recursive: true, force: true });
+  });
+
+  it('reloads the clean tab, flags the dirty one and asks before saving over the change', slow, async () => {
+    writeFileSync(note, 'First version.\n');
+    app = await launch([note]);
+    const { driver } = app;
+    const page = helpers(driver);
+    assert.ok(await eventually(async () => (await page.editorText()).includes('First version.'), 30_000));
+
+    writeFileSync(note, 'Second version, from elsewhere.\n');
+    assert.ok(await eventually(async () => (await page.editorText()).includes('Second version, from elsewhere.')));
+
+    await page.typeAtEnd('Mine.');
+    writeFileSync(note, 'Third version, from elsewhere.\n');
+    const bar = await eventually(async () => (await page.text('.disk-change-bar .disk-change-message')) || false);
+    assert.equal(bar, 'shared.md changed on disk.');
+    assert.ok((await page.editorText()).endsWith('Mine.'), 'the user\'s text stays');
+
+    await page.save();
+    const question = await eventually(() => driver.switchTo().alert().then((alert) => alert, () => false));
+    assert.equal(await question.getText(), 'shared.md changed on disk since you opened it. Overwrite it?');
+    await question.dismiss();
+    assert.equal(readFileSync(note, 'utf8'), 'Third version, from elsewhere.\n');
+
+    await page.save();
+    const again = await eventually(() => driver.switchTo().alert().then((alert) => alert, () => false));
+    await again.accept();
+    assert.ok(await eventually(() => readFileSync(note, 'utf8').endsWith('Mine.')));
+    assert.equal(readFileSync(note, 'utf8'), 'Second version, from elsewhere.\nMine.');
+  });
+});
