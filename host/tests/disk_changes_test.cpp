@@ -179,6 +179,17 @@ TEST_F(DiskChangesTest, SaveAsksNothingOfAFileStillAsItWasRead)
     EXPECT_EQ(read_bytes(path), "second save");
 }
 
+TEST_F(DiskChangesTest, TakingInAnOutsideChangeIsNoUseOfTheFile)
+{
+    std::string path = file("doc.md", "text");
+    ASSERT_TRUE(call("read_document", {{"path", path}, {"recent", false}}));
+    EXPECT_FALSE(fs::exists(data_dir() / "recent-files.json"));
+    ASSERT_TRUE(call("read_document", {{"path", path}}));
+    EXPECT_EQ(call("get_recent_files").value(), json({path}));
+    EXPECT_EQ(call("read_document", {{"path", path}, {"recent", "no"}}).error(),
+        "invalid args `recent` for command `read_document`: invalid type: string \"no\", expected a boolean");
+}
+
 TEST_F(DiskChangesTest, SaveOverAnOutsideChangeWritesNothingAndSaysSo)
 {
     std::string path = file("doc.md", "as read");

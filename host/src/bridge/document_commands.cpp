@@ -79,7 +79,12 @@ const char* file_text(commands::RecoveredFile file)
 result<json> read_document(const DocumentServices& services, std::string_view name, const json& args)
 {
     auto path = VELLORAN_TRY_DOC_ARG(string_arg(args, name, "path"));
-    auto read = commands::read_document(services.env, services.watched, path);
+    auto recent = args.find("recent");
+    if (recent != args.end() && !recent->is_boolean())
+        return std::unexpected(invalid_args_text(name, "recent", detail::type_mismatch(*recent, "a boolean")));
+    const bool remember = recent == args.end() || recent->get<bool>();
+    auto read = commands::read_document(services.env, services.watched, path,
+        remember ? commands::Remember::yes : commands::Remember::no);
     if (!read)
         return std::unexpected(std::move(read).error());
     return json{{"path", std::move(path)}, {"content", std::move(read->content)},

@@ -5,11 +5,13 @@
 
 namespace velloran::commands {
 
-result<StampedText> read_document(const Environment& env, WatchedFiles& watched, const std::string& path)
+result<StampedText> read_document(const Environment& env, WatchedFiles& watched, const std::string& path,
+    Remember remember)
 {
     auto read = VELLORAN_TRY(read_stamped(path));
     watched.record_read(path, read.stamp);
-    add_to_recent(env, path);
+    if (remember == Remember::yes)
+        add_to_recent(env, path);
     return read;
 }
 

@@ -11,9 +11,14 @@
 
 namespace velloran::commands {
 
+/// Whether a read puts its path at the front of the recent list: opening a
+/// document does, taking in another program's change to an open one does not.
+enum class Remember { yes, no };
+
 /// `read_document`: as read_file_path, with the stamp of the bytes read; a
 /// watched path takes it as the version the page knows. Any thread (blocking).
-result<StampedText> read_document(const Environment& env, WatchedFiles& watched, const std::string& path);
+result<StampedText> read_document(const Environment& env, WatchedFiles& watched, const std::string& path,
+    Remember remember = Remember::yes);
 
 struct SavedDocument {
     /// True when the file is no longer the `expected` version: nothing was written.

@@ -23,9 +23,12 @@ export interface StampedDocument {
   stamp: DiskStamp;
 }
 
-/** Reads a document; like `readFile`, it puts the path at the front of the recent list. */
-export function readDocument(path: string): Promise<StampedDocument> {
-  return invoke<StampedDocument>('read_document', { path });
+/**
+ * Reads a document; like `readFile`, it puts the path at the front of the
+ * recent list, unless `recent` is false (taking in another program's change).
+ */
+export function readDocument(path: string, recent = true): Promise<StampedDocument> {
+  return invoke<StampedDocument>('read_document', recent ? { path } : { path, recent });
 }
 
 /** A save's answer: the version written, or that the file is no longer `expected` and nothing was written. */

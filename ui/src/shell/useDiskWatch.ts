@@ -57,7 +57,7 @@ export function useDiskWatch(docs: Documents, show: (text: string) => void): Dis
         const reaction = reactionTo(tab, change);
         if (reaction === 'notice') docs.updateTab(tab.id, (t) => noticed(t, change));
         if (reaction !== 'reload' || change.kind !== 'changed') continue;
-        readDocument(change.path).then(
+        readDocument(change.path, false).then(
           (read) => {
             let reloadedNow = false;
             latestDocs.current.updateTab(tab.id, (t) => {
@@ -91,7 +91,7 @@ export function useDiskWatch(docs: Documents, show: (text: string) => void): Dis
     reload(id) {
       const tab = latestDocs.current.current().tabs.find((t) => t.id === id);
       if (tab?.filePath === undefined) return;
-      readDocument(tab.filePath).then(
+      readDocument(tab.filePath, false).then(
         (read) => latestDocs.current.updateTab(id, (t) => (t.filePath === read.path ? reloaded(t, read) : t)),
         (e) => show(`Could not open: ${errorText(e)}`),
       );

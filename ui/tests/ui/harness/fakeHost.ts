@@ -226,7 +226,9 @@ export function installFakeHost(setup: FakeHostSetup): void {
     },
     open_default_apps_settings: () => null,
     read_document: (args) => {
+      const recent = [...state.recent];
       const opened = commands.read_file_path(args) as { path: string; content: string };
+      if (args.recent === false) state.recent = recent;
       return { ...opened, stamp: stampOf(opened.content) };
     },
     save_document: (args) => {
