@@ -115,15 +115,18 @@ describe('a file changed by another program', () => {
     assert.equal(bar, 'shared.md changed on disk.');
     assert.ok((await page.editorText()).endsWith('Mine.'), 'the user\'s text stays');
 
-    await page.save();
+    // The key press is answered only once the question is: it is not awaited first.
+    let saving = page.save().catch(() => {});
     const question = await eventually(() => driver.switchTo().alert().then((alert) => alert, () => false));
     assert.equal(await question.getText(), 'shared.md changed on disk since you opened it. Overwrite it?');
     await question.dismiss();
+    await saving;
     assert.equal(readFileSync(note, 'utf8'), 'Third version, from elsewhere.\n');
 
-    await page.save();
+    saving = page.save().catch(() => {});
     const again = await eventually(() => driver.switchTo().alert().then((alert) => alert, () => false));
     await again.accept();
+    await saving;
     assert.ok(await eventually(() => readFileSync(note, 'utf8').endsWith('Mine.')));
     assert.equal(readFileSync(note, 'utf8'), 'Second version, from elsewhere.\nMine.');
   });
