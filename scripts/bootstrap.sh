@@ -12,6 +12,7 @@ packages=(
   xvfb xauth webkit2gtk-driver chromium
   poppler-utils xdotool
   xclip
+  libreoffice-writer-nogui
   ripgrep python3
   nodejs npm
 )
