@@ -6,6 +6,7 @@ import { diagramFence } from './diagramFence';
 import { highlightCode } from './highlightCode';
 import { katexBlock } from './katexBlock';
 import { katexInline } from './katexInline';
+import { taskCheckboxes } from './taskCheckboxes';
 
 /** Builds the one parser configuration every caller shares; the order of the plug-ins matters. */
 export function createMarkdownParser(): MarkdownIt {
@@ -19,6 +20,7 @@ export function createMarkdownParser(): MarkdownIt {
   md.use(anchor, { permalink: anchor.permalink.headerLink() });
   md.use(footnote);
   md.use(taskLists, { enabled: true });
+  md.use(taskCheckboxes);
   md.use(katexInline);
   md.use(katexBlock);
   md.use(diagramFence);
