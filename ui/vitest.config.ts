@@ -5,5 +5,7 @@ export default defineConfig({
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'tests/unit/**/*.test.ts'],
     environment: 'node',
+    // Exports carry highlight.js's palettes as text, so tests need those stylesheets' real content.
+    css: { include: [/highlight\.js\/styles\//] },
   },
 });

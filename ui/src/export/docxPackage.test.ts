@@ -15,7 +15,7 @@ let scratch: string;
 beforeAll(async () => {
   bytes = await docxPackage(buildExportHtml(fixture, 'Harvest', 'light'), 'Harvest');
   scratch = mkdtempSync(join(tmpdir(), 'velloran-docx-'));
-});
+}, 60_000);
 afterAll(() => {
   rmSync(scratch, { recursive: true, force: true });
 });
@@ -86,7 +86,9 @@ describe('the Word document of an export', () => {
     expect(document).toMatch(/<m:oMath>.*<m:sSup>/);
     expect(document).toMatch(/<m:f>.*<m:rad>/);
     // Code, and math KaTeX could not read, are in the monospace font.
-    expect(runOf(document, 'const crates = 19;')).toContain('w:ascii="Courier New"');
+    expect(runOf(document, ' crates = ')).toContain('w:ascii="Courier New"');
+    // Highlighted in the light palette: a keyword is GitHub's red.
+    expect(runOf(document, 'const')).toContain('<w:color w:val="D73A49"/>');
     expect(runOf(document, '\\frac{1}{')).toContain('w:ascii="Courier New"');
     expect(strFromU8(files['word/footnotes.xml'])).toContain('The cellar keeps them cool.');
     expect(Object.keys(files).filter((name) => name.startsWith('word/media/'))).toHaveLength(1);

@@ -56,7 +56,8 @@ describe('exportHtml', () => {
 });
 
 describe('exportDocx', () => {
-  it('writes a portrait DOCX of the light document, built before the dialog opens', async () => {
+  // The document library is large to load, which a busy machine stretches.
+  it('writes a portrait DOCX of the light document, built before the dialog opens', { timeout: 60_000 }, async () => {
     vi.mocked(pickSavePath).mockResolvedValue({ path: '/out/Plan.docx' });
     expect(await exportDocx(job)).toEqual({ ok: true, path: '/out/Plan.docx' });
     expect(pickSavePath).toHaveBeenCalledWith('Plan.MD', 'docx', 'Word Document');

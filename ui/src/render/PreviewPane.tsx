@@ -6,9 +6,9 @@ import { drawDiagrams, type DrawnDiagrams } from './drawDiagrams';
 import { linkAction } from './previewLinks';
 import type { RenderResponse } from './renderPatches';
 import { RenderScheduler } from './renderScheduler';
+import { useCodeColours } from './useCodeColours';
 import { VirtualArticle } from './virtualArticle';
 import 'katex/dist/katex.min.css';
-import 'highlight.js/styles/github-dark.css';
 import './preview.css';
 
 export interface PreviewPaneProps {
@@ -41,6 +41,7 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
   const dark = isDarkTheme(settings.themeName);
   const darkRef = useRef(dark);
   darkRef.current = dark;
+  useCodeColours(dark);
 
   const startDiagramPass = useCallback(() => {
     const pass = ++passRef.current;

@@ -143,6 +143,28 @@ describe('diagrams', () => {
   });
 });
 
+describe('the preview\'s look', () => {
+  it('colours code with the dark palette on a dark theme and the light one on a light theme', async () => {
+    const page = await openWith('```js\nconst answer = 42;\n```\n', { settings: { themeName: 'tokyo-night' } });
+    const keyword = () =>
+      page.$eval(`${article} .hljs-keyword`, (el) => getComputedStyle(el).color).catch(() => '');
+    await expect.poll(keyword, patient).toBe('rgb(255, 123, 114)');
+    await page.click('.toolbar button[aria-label="Toggle theme"]');
+    await expect.poll(keyword, patient).toBe('rgb(215, 58, 73)');
+  });
+
+  it('styles a heading "Root" like any heading, untouched by the page\'s own rules', async () => {
+    const page = await openWith('Text before.\n\n# Root\n\n# Other\n');
+    await page.waitForSelector(`${article} h1#root`, patient);
+    const box = (id: string) =>
+      page.$eval(`${article} h1#${id}`, (el) => {
+        const style = getComputedStyle(el);
+        return [style.marginTop, style.paddingBottom, style.height];
+      });
+    expect(await box('root')).toEqual(await box('other'));
+  });
+});
+
 describe('clicks in the preview', () => {
   const linked = [
     '[web](https://example.com/page) [relative](other.md)',
