@@ -4,7 +4,9 @@ import { oneDark } from '@codemirror/theme-one-dark';
 import { closeSearchPanel, openSearchPanel } from '@codemirror/search';
 import type { EditorView } from '@codemirror/view';
 import type { Settings } from '../shell/settings';
+import { lineBreakOf, withLineBreaks } from '../shell/lineEndings';
 import { changeReporter, type ChangeMemo } from './changeReporter';
+import { documentLineBreak } from './documentLineBreak';
 import { basicSetupFlags, editorExtensions } from './editorExtensions';
 import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
 import { flushReports } from './reportAfterPaint';
@@ -51,7 +53,16 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   const [view, setView] = useState<EditorView | null>(null);
   // The wrapper only ever sees the first text: keeping in step with `value`
   // afterwards is done here, so an echo of typed text costs no comparison.
-  const [initialValue] = useState(value);
+  // The document starts from `initialState`, read with its own line break;
+  // the wrapper's `value` is that text as the document writes it with "\n",
+  // which is what the wrapper compares it with once mounted (a CRLF `value`
+  // would make it replace the document with itself).
+  const [initial] = useState(() => ({
+    state: { json: { doc: value, selection: { ranges: [{ anchor: 0, head: 0 }], main: 0 } } },
+    value: withLineBreaks(value, '\n'),
+  }));
+  // The document keeps the line break it was opened with for the editor's life.
+  const [lineBreak] = useState(() => documentLineBreak(lineBreakOf(value)));
   const [memo] = useState<ChangeMemo>(() => ({ lastReported: value, lastLocalChangeAt: -Infinity }));
   const slash = useSlashTrigger();
   // Text typed just before the editor goes (its view hidden, say) is still handed out.
@@ -67,6 +78,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
     settings;
   const extensions = useMemo(
     () => [
+      lineBreak,
       changeReporter(memo, (text) => onChange.current(text)),
       ...editorExtensions(
         {
@@ -87,6 +99,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       ),
     ],
     [
+      lineBreak,
       memo,
       onChange,
       onCursor,
@@ -112,7 +125,8 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   const editor = useMemo(
     () => (
       <CodeMirror
-        value={initialValue}
+        initialState={initial.state}
+        value={initial.value}
         height="100%"
         theme={isDark ? oneDark : 'light'}
         basicSetup={setup}
@@ -120,7 +134,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         onCreateEditor={(created) => setView(created)}
       />
     ),
-    [initialValue, isDark, setup, extensions],
+    [initial, isDark, setup, extensions],
   );
 
   useValueSync(view, value, memo);

@@ -1,4 +1,4 @@
-import type { EditorState, Text, TransactionSpec } from '@codemirror/state';
+import type { EditorState, TransactionSpec } from '@codemirror/state';
 import { externalValue, type ChangeMemo } from './changeReporter';
 
 /** A `value` that arrives this soon after typing may be stale and waits for typing to pause. */
@@ -10,8 +10,11 @@ export interface SyncTarget {
   dispatch(transaction: TransactionSpec): void;
 }
 
-function sameText(doc: Text, value: string): boolean {
-  return doc.length === value.length && doc.toString() === value;
+/** Whether the editor holds exactly `value`, line breaks as it writes them included. */
+function sameText(state: EditorState, value: string): boolean {
+  const { doc, lineBreak } = state;
+  const length = doc.length + (doc.lines - 1) * (lineBreak.length - 1);
+  return length === value.length && state.sliceDoc() === value;
 }
 
 /**
@@ -27,7 +30,7 @@ export function syncValue(target: SyncTarget, value: string, memo: ChangeMemo, n
   // From here on an echo of `value` is known text; otherwise a later return to
   // the last reported text would be taken for an echo and ignored.
   memo.lastReported = value;
-  if (sameText(target.state.doc, value)) return 0;
+  if (sameText(target.state, value)) return 0;
   target.dispatch({
     changes: { from: 0, to: target.state.doc.length, insert: value },
     annotations: externalValue.of(true),

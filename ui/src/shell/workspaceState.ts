@@ -1,4 +1,5 @@
 import type { DocumentTab } from './documentTab';
+import { uniformLineBreaks } from './lineEndings';
 import { fileName, lastSegment } from './paths';
 
 /** The open documents and which one is shown. The list is never empty. */
@@ -15,7 +16,9 @@ export function nextTabId(now: number = Date.now()): string {
   return `tab-${now}-${idCounter}`;
 }
 
-export function makeTab(content: string, filePath?: string, now: number = Date.now()): DocumentTab {
+/** A tab for `text`; a text of mixed line breaks is taken with its first kind throughout. */
+export function makeTab(text: string, filePath?: string, now: number = Date.now()): DocumentTab {
+  const content = uniformLineBreaks(text);
   const tab: DocumentTab = { id: nextTabId(now), content, savedContent: content, lastViewed: now };
   if (filePath !== undefined) tab.filePath = filePath;
   return tab;

@@ -78,6 +78,27 @@ describe('documents', { timeout: 90_000 }, () => {
     expect(await page.locator('.statusbar .statusbar-dirty').count()).toBe(0);
   });
 
+  it.each([
+    ['CRLF', '# A\r\n\r\nfirst\r\n', '# A\r\n\r\nfirst\r\nmore\r\nline'],
+    ['mixed, CRLF first', '# A\r\n\nfirst\n', '# A\r\n\r\nfirst\r\nmore\r\nline'],
+  ])('keeps %s line endings: undoing makes it clean, and Save writes them back', async (_, text, saved) => {
+    const { page, host } = await start({ files: { '/docs/a.md': text }, openDialog: ['/docs/a.md'] });
+    await page.keyboard.press('Control+o');
+    await poll(() => fileName(page)).toBe('a.md');
+    expect(await dirtyMarks(page)).toBe(0);
+    await typeAtEnd(page, 'x');
+    expect(await dirtyMarks(page)).toBe(3);
+    await page.keyboard.press('Control+z');
+    await poll(() => dirtyMarks(page)).toBe(0);
+
+    await typeAtEnd(page, 'more');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('line');
+    await page.keyboard.press('Control+s');
+    await expectToast(page, 'Saved');
+    expect((await host()).files['/docs/a.md']).toBe(saved);
+  });
+
   it('saves the text as it was when Save was given, into the tab it was given for', async () => {
     // The write answers late, so the user can type and switch tabs while it runs.
     const { page, host } = await start({ files, openDialog: ['/docs/a.md'], delays: { save_file_path: 1500 } });
