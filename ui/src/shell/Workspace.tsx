@@ -249,7 +249,9 @@ export function Workspace() {
               </Suspense>
             </div>
           )}
-          {showPreview && <PreviewPane source={active.content} settings={settings} scrollRatio={scrollRatio} />}
+          {showPreview && (
+            <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
+          )}
         </div>
         {!focusMode && <AiPane open={aiOpen} source={active.content} readSource={act.activeText} onInsert={act.insert} />}
       </div>

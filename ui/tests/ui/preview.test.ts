@@ -256,6 +256,31 @@ describe('a long document', () => {
     return top !== null && top >= 0 && top < height;
   };
 
+  it('never shows the last document once another is shown', async () => {
+    // Long enough that its start is rendered first, and its whole rendering takes a while.
+    const longer = long.repeat(3);
+    const page = await openWith('# Alpha\n\nalphaword is only here.\n', { files: { '/notes/long.md': longer } });
+    await page.waitForSelector(`${article} h1#alpha`, patient);
+    // Frame by frame from the switch on: the file the toolbar names, and what the article holds.
+    await page.evaluate(() => {
+      const frames: string[] = [];
+      Object.assign(window, { __frames: frames });
+      let after = 0;
+      const tick = () => {
+        const name = document.querySelector('.toolbar-file .file-name')?.textContent ?? '';
+        const text = document.querySelector('.preview-pane > article')?.textContent ?? '';
+        frames.push(`${name}:${text.includes('alphaword') ? 'alpha' : text.includes('Part 0') ? 'long' : 'empty'}`);
+        if (text.includes('Part 0')) after++;
+        if (after < 20) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      window.__fakeHost.emit('file://open-external', '/notes/long.md');
+    });
+    const frames = () => page.evaluate(() => (window as unknown as { __frames: string[] }).__frames);
+    await expect.poll(async () => (await frames()).filter((f) => f === 'long.md:long').length, patient).toBe(20);
+    expect((await frames()).filter((f) => f === 'long.md:alpha')).toEqual([]);
+  });
+
   it('has only the blocks near the view in the page, and draws the end when scrolled there', async () => {
     const page = await openWith(long);
     await page.waitForSelector(`${article} h2#part-0`, patient);
