@@ -1,5 +1,5 @@
 import { EditorState, type Extension } from '@codemirror/state';
-import { EditorView } from '@codemirror/view';
+import { EditorView, gutters } from '@codemirror/view';
 import { Language, LanguageSupport } from '@codemirror/language';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { languages } from '@codemirror/language-data';
@@ -88,5 +88,10 @@ export function editorExtensions(
       showGutters: showsGutters(config),
     }),
     config.wordWrap ? EditorView.lineWrapping : [],
+    // WebKitGTK leaves a sticky gutter as tall as a long document unpainted
+    // for a while after a far jump (the numbers were gone for up to 0.85 s on
+    // 1 MB), so the gutter scrolls with the text instead of staying put when
+    // the text scrolls sideways.
+    gutters({ fixed: false }),
   ];
 }
