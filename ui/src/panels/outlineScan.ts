@@ -117,7 +117,8 @@ export function continueScan(scan: HeadingScan, shouldStop: () => boolean = () =
       inFence = !inFence;
     } else if (!inFence && source.charCodeAt(start) === hash) {
       const heading = headingOf(source.slice(start, end));
-      if (heading) entries.push({ ...heading, line, id: `h-${line}-${slugify(heading.text)}` });
+      // Built field by field: spreading `heading` made the scan several times slower in V8.
+      if (heading) entries.push({ level: heading.level, text: heading.text, line, id: `h-${line}-${slugify(heading.text)}` });
     }
     start = end + 1;
   }
