@@ -14,6 +14,7 @@ packages=(
   xclip
   ripgrep python3
   nodejs npm
+  fonts-noto-color-emoji
 )
 
 missing=()
@@ -34,6 +35,10 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The Node.js that builds the page: the machine's when new enough, else the project's own.
+node_dir=$(bash "$here/scripts/select-node.sh")
+export PATH="$node_dir:$PATH"
 
 # The page's dependencies; npm ci is skipped when the lock file has not changed.
 cd "$here/ui"
