@@ -18,7 +18,8 @@ import './editor.css';
 export interface EditorHandle {
   jumpToLine(lineIndex: number): void;
   insertAtCursor(text: string, cursorOffset?: number): void;
-  focus(): void;
+  /** Puts the keyboard focus in the text; false while the editor is not drawn yet. */
+  focus(): boolean;
   getView(): EditorView | null;
   openFindPanel(): void;
   closeFindPanel(): void;
@@ -139,7 +140,11 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         view.dispatch(insertAtCursorSpec(view.state, text, cursorOffset));
         view.focus();
       },
-      focus: () => view?.focus(),
+      focus() {
+        if (!view) return false;
+        view.focus();
+        return view.hasFocus;
+      },
       getView: () => view,
       openFindPanel() {
         if (view) openSearchPanel(view);
