@@ -64,7 +64,9 @@ export function Workspace() {
   const { editor, editorRef } = useEditorFocus({
     activeId: active.id,
     editorShown: showEditor,
-    modalOpen: paletteOpen || settingsOpen || welcomeOpen,
+    // Each dialog adds its flag here once it draws; a flag with nothing drawn
+    // would keep the focus from the editor for good.
+    modalOpen: paletteOpen,
   });
   const dirty = isDirty(active);
   const isDark = isDarkTheme(settings.themeName);
