@@ -115,7 +115,12 @@ describe('keys and focus, pressed through the X server', () => {
 
   after(async () => {
     await app?.quit();
-    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
+    // WebKit's helper processes may still be writing caches for a moment.
+    try {
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
+    } catch {
+      // left for the system's temporary-file cleanup
+    }
   });
 
   // One row per line of the shortcut table, in its order, plus the variants

@@ -20,7 +20,8 @@ packages=(
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    # A newer Node.js installed outside apt satisfies the need for nodejs/npm.
+    # A Node.js or npm installed outside apt stands in for the package; whether
+    # that Node.js is new enough is select-node.sh's question, below.
     if [[ "$p" == nodejs || "$p" == npm ]] && command -v "${p/nodejs/node}" >/dev/null 2>&1; then
       continue
     fi
