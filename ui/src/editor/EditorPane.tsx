@@ -143,7 +143,9 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       focus() {
         if (!view) return false;
         view.focus();
-        return view.hasFocus;
+        // Not `view.hasFocus`, which is false too while another window has the
+        // keyboard: the text is where the keys go once this window has it again.
+        return view.root.activeElement === view.contentDOM;
       },
       getView: () => view,
       openFindPanel() {
