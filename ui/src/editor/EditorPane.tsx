@@ -20,7 +20,8 @@ import './editor.css';
 export interface EditorHandle {
   jumpToLine(lineIndex: number): void;
   insertAtCursor(text: string, cursorOffset?: number): void;
-  focus(): void;
+  /** Puts the keyboard focus in the text; false while the editor is not drawn yet. */
+  focus(): boolean;
   getView(): EditorView | null;
   openFindPanel(): void;
   closeFindPanel(): void;
@@ -153,7 +154,13 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         view.dispatch(insertAtCursorSpec(view.state, text, cursorOffset));
         view.focus();
       },
-      focus: () => view?.focus(),
+      focus() {
+        if (!view) return false;
+        view.focus();
+        // Not `view.hasFocus`, which is false too while another window has the
+        // keyboard: the text is where the keys go once this window has it again.
+        return view.root.activeElement === view.contentDOM;
+      },
       getView: () => view,
       openFindPanel() {
         if (view) openSearchPanel(view);

@@ -1,5 +1,5 @@
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { CursorPosition, EditorHandle } from '../editor/EditorPane';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
+import type { CursorPosition } from '../editor/EditorPane';
 import { PreviewPane } from '../render/PreviewPane';
 import { invoke, onOpenExternal, openExternalLink } from './hostClient';
 import { applySettings, defaultSettings, isDarkTheme, loadSettings, saveSettings, type Settings, type ViewMode } from './settings';
@@ -13,6 +13,7 @@ import { useGlobalShortcuts } from './useGlobalShortcuts';
 import { useFileDrop } from './useFileDrop';
 import { useCloseGuard } from './useCloseGuard';
 import { useStableActions } from './useStableActions';
+import { useEditorFocus } from './useEditorFocus';
 import { activeTab } from './workspaceState';
 import { Toolbar } from './Toolbar';
 import { TabBar } from './TabBar';
@@ -23,6 +24,7 @@ import { Icon } from './Icon';
 import { VaultPane } from '../panels/VaultPane';
 import { OutlinePane } from '../panels/OutlinePane';
 import { AiPane } from '../panels/AiPane';
+import { keepFocusOnPress } from './ToolButton';
 import './workspace.css';
 
 // The editor (CodeMirror and its language support) is most of the page's
@@ -54,9 +56,18 @@ export function Workspace() {
   const [welcomeOpen, setWelcomeOpen] = useState(false);
   const [cursor, setCursor] = useState<CursorPosition | null>(null);
   const [scrollRatio, setScrollRatio] = useState(0);
-  const editor = useRef<EditorHandle>(null);
 
   const active = docs.active;
+  // Focus mode is for writing, so it shows the editor even when the view mode has none.
+  const showEditor = viewMode !== 'preview' || focusMode;
+  const showPreview = viewMode !== 'editor' && !focusMode;
+  const { editor, editorRef } = useEditorFocus({
+    activeId: active.id,
+    editorShown: showEditor,
+    // Each dialog adds its flag here once it draws; a flag with nothing drawn
+    // would keep the focus from the editor for good.
+    modalOpen: paletteOpen,
+  });
   const dirty = isDirty(active);
   const isDark = isDarkTheme(settings.themeName);
 
@@ -183,10 +194,6 @@ export function Workspace() {
   // callbacks here (`act`) but draw nothing until they are built.
   void [settingsOpen, findOpen, welcomeOpen, docs.recentSignal];
 
-  // Focus mode is for writing, so it shows the editor even when the view mode has none.
-  const showEditor = viewMode !== 'preview' || focusMode;
-  const showPreview = viewMode !== 'editor' && !focusMode;
-
   return (
     <div className={focusMode ? 'app focus-active' : 'app'}>
       {!focusMode && (
@@ -235,7 +242,7 @@ export function Workspace() {
               <Suspense fallback={null}>
                 <EditorPane
                   key={active.id}
-                  ref={editor}
+                  ref={editorRef}
                   value={active.content}
                   onChange={act.edit}
                   isDark={isDark}
@@ -259,7 +266,7 @@ export function Workspace() {
         <StatusBar content={active.content} cursor={cursor} filePath={active.filePath} dirty={dirty} viewMode={viewMode} />
       )}
       {focusMode && (
-        <button className="focus-exit" title="Exit focus mode (Esc)" onClick={act.endFocus}>
+        <button className="focus-exit" title="Exit focus mode (Esc)" onMouseDown={keepFocusOnPress} onClick={act.endFocus}>
           <Icon name="x" size={14} />
           {' Exit focus'}
         </button>
