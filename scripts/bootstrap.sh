@@ -13,6 +13,8 @@ packages=(
   poppler-utils xdotool
   ripgrep python3
   nodejs npm
+  clang-16
+  libclang-rt-16-dev
 )
 
 missing=()
