@@ -16,6 +16,8 @@ packages=(
   ripgrep python3
   nodejs npm
   fonts-noto-color-emoji
+  clang-16
+  libclang-rt-16-dev
 )
 
 missing=()

@@ -14,9 +14,11 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/file_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/file_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/first_run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/json_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/os_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/recent_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/settings_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/temporary_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/unicode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_search.cpp

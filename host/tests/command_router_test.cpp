@@ -93,7 +93,8 @@ TEST_F(CommandRouter, RefusesUnknownNamesAndMalformedMessagesWithoutATask)
         ASSERT_FALSE(*outcome) << c.message;
         EXPECT_EQ(outcome->error(), c.error);
     }
-    for (const char* malformed : {"", "not json", "[]", R"({"args":{}})", R"({"command":42})"}) {
+    for (const char* malformed : {"", "not json", "[]", R"({"args":{}})", R"({"command":42})",
+                                  R"({"command":"get_app_version","args":{"x":1e400}})"}) {
         auto outcome = route(malformed);
         ASSERT_TRUE(outcome) << malformed;
         EXPECT_FALSE(*outcome) << malformed;

@@ -26,7 +26,7 @@
 namespace velloran::testing {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using json = bridge::json;
 
 inline std::string read_bytes(const fs::path& path)
 {

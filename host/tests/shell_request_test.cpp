@@ -67,8 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "a filter needs"},
         Malformed{"extension_not_string", R"({"op":"save_dialog","args":{"filters":[{"name":"A","extensions":[1]}]}})",
                   "extension must be a string"},
-        Malformed{"flag_not_bool", R"({"op":"open_dialog","args":{"multiple":1}})", "multiple must be a boolean"}),
+        Malformed{"flag_not_bool", R"({"op":"open_dialog","args":{"multiple":1}})", "multiple must be a boolean"},
+        Malformed{"number_out_of_range", R"({"op":"open_url","args":{"url":"x","n":1e400}})", "not a JSON object"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShellRequest, RefusesMessagesNestedTooDeep)
+{
+    std::string deep = R"({"op":"open_url","args":{"url":"x","n":)" + std::string(100'000, '[') +
+                       std::string(100'000, ']') + "}}";
+    auto request = decode_shell_request(deep);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.error(), "shell message is not a JSON object");
+}
 
 struct UrlCase {
     const char* url;

@@ -105,13 +105,15 @@ result<json> get_settings(const State& state, std::string_view, const json&, std
     auto value = commands::get_settings(state.env);
     if (!value)
         return std::unexpected(std::move(value).error());
-    return std::move(*value);
+    // The store's objects are key-sorted; the reply keeps that order.
+    return json(*value);
 }
 
 result<json> set_settings(const State& state, std::string_view name, const json& args, std::uint64_t stamp)
 {
     auto settings = VELLORAN_TRY_ARG(value_arg(args, name, "settings"));
-    return done(commands::set_settings(state.env, settings, stamp, state.settings_sequence));
+    // The store writes keys sorted, whatever order the page sent them in.
+    return done(commands::set_settings(state.env, nlohmann::json(settings), stamp, state.settings_sequence));
 }
 
 result<json> set_vault_root(const State& state, std::string_view name, const json& args, std::uint64_t)
@@ -232,7 +234,7 @@ result<json> CommandTable::run(std::string_view name, const json& args, std::uin
         return entry->handler(*m_state, name, args, stamp);
     } catch (...) {
         // Out of memory and the like: the page still gets its one reply.
-        return std::unexpected(std::string("background task failed"));
+        return std::unexpected(std::string(commands::background_task_failed_text));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
+#include "commands/json_reader.hpp"
 
 namespace velloran::platform {
 
@@ -67,13 +67,12 @@ bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-} // namespace
-
-decoded decode_shell_request(std::string_view message)
+decoded decode(std::string_view message)
 {
-    auto parsed = json::parse(message, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    auto read = commands::parse_json(message);
+    if (!read || !read->is_object())
         return std::unexpected(std::string("shell message is not a JSON object"));
+    const json& parsed = *read;
     auto op_it = parsed.find("op");
     if (op_it == parsed.end() || !op_it->is_string())
         return std::unexpected(std::string("shell message has no operation"));
@@ -122,6 +121,18 @@ decoded decode_shell_request(std::string_view message)
         return CloseAnswer{it->get<bool>()};
     }
     return std::unexpected("Shell operation " + op + " not found");
+}
+
+} // namespace
+
+decoded decode_shell_request(std::string_view message)
+{
+    try {
+        return decode(message);
+    } catch (const std::exception& error) {
+        // Decoded on the UI thread: nothing may escape from here.
+        return std::unexpected("shell message could not be read: " + std::string(error.what()));
+    }
 }
 
 bool is_openable_url(std::string_view url)

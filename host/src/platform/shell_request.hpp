@@ -40,7 +40,7 @@ struct CloseAnswer {
 using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer>;
 
 /// Decodes the page's `{"op", "args"}` text; the error is the text the page
-/// receives. Any thread.
+/// receives. Never throws. Any thread.
 std::expected<ShellRequest, std::string> decode_shell_request(std::string_view message);
 
 /// The refusal the page receives for an address the opener does not hand on.

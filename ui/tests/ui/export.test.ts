@@ -168,4 +168,22 @@ describe('PDF export', () => {
     expect((await app.host()).calls.map((c) => c.command)).not.toContain('save_file_path');
     await app.close();
   });
+
+  it("prints math with the page's own KaTeX styles and fonts, fetching nothing from the web", async () => {
+    const app = await openPlan('# Sums\n\nInline $x^2$ and\n\n$$\n\\sum_{i=1}^n i\n$$\n');
+    const requests: string[] = [];
+    app.page.on('request', (request) => requests.push(request.url()));
+    await app.page.getByRole('button', { name: 'Export PDF' }).click();
+    await expectToast(app, 'Use the print dialog \u2192 "Save as PDF"');
+
+    const frame = app.page.frameLocator('iframe[aria-hidden="true"]');
+    // KaTeX's stylesheet hides the MathML copy of each formula and sets its fonts.
+    const styled = () =>
+      frame.locator('.katex-mathml').first().evaluate((mathml) => getComputedStyle(mathml).position);
+    await expect.poll(styled, { timeout: 30_000 }).toBe('absolute');
+    const font = await frame.locator('.katex').first().evaluate((katex) => getComputedStyle(katex).fontFamily);
+    expect(font).toContain('KaTeX_Main');
+    expect(requests.filter((url) => !url.startsWith(new URL(app.page.url()).origin))).toEqual([]);
+    await app.close();
+  });
 });
