@@ -12,6 +12,8 @@ packages=(
   xvfb xauth webkit2gtk-driver chromium
   poppler-utils xdotool
   xclip
+  xdg-utils
+  hunspell-en-us
   ripgrep python3
   nodejs npm
 )

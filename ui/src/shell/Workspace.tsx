@@ -2,6 +2,7 @@ import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } fro
 import type { CursorPosition, EditorHandle } from '../editor/EditorPane';
 import { PreviewPane } from '../render/PreviewPane';
 import { invoke, onOpenExternal, openExternalLink } from './hostClient';
+import { makeDefaultApp } from './defaultAppCommand';
 import { applySettings, defaultSettings, isDarkTheme, loadSettings, saveSettings, type Settings, type ViewMode } from './settings';
 import { isDirty } from './documentTab';
 import { runExport, type ExportKind } from './exportCommand';
@@ -23,6 +24,10 @@ import { Icon } from './Icon';
 import { VaultPane } from '../panels/VaultPane';
 import { OutlinePane } from '../panels/OutlinePane';
 import { AiPane } from '../panels/AiPane';
+import { SettingsDialog } from '../panels/SettingsDialog';
+import { WelcomeDialog } from '../panels/WelcomeDialog';
+import { RecentFilesPane } from '../panels/RecentFilesPane';
+import { useWelcomeDialog } from '../panels/useWelcomeDialog';
 import './workspace.css';
 
 // The editor (CodeMirror and its language support) is most of the page's
@@ -51,10 +56,12 @@ export function Workspace() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [findOpen, setFindOpen] = useState(false);
-  const [welcomeOpen, setWelcomeOpen] = useState(false);
   const [cursor, setCursor] = useState<CursorPosition | null>(null);
   const [scrollRatio, setScrollRatio] = useState(0);
   const editor = useRef<EditorHandle>(null);
+  // Where the keys go once a dialog has closed.
+  const focusEditor = useCallback(() => editor.current?.focus(), []);
+  const welcome = useWelcomeDialog(show, focusEditor);
 
   const active = docs.active;
   const dirty = isDirty(active);
@@ -94,10 +101,12 @@ export function Workspace() {
     openPalette: () => setPaletteOpen(true),
     closePalette: () => setPaletteOpen(false),
     openSettings: () => setSettingsOpen(true),
-    closeSettings: () => setSettingsOpen(false),
+    closeSettings: () => {
+      setSettingsOpen(false);
+      focusEditor();
+    },
     find: () => setFindOpen(true),
     closeFind: () => setFindOpen(false),
-    closeWelcome: () => setWelcomeOpen(false),
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
     copyText: () => {
@@ -106,7 +115,7 @@ export function Workspace() {
         () => show('Clipboard denied'),
       );
     },
-    setDefaultOpener: () => void invoke('open_default_apps_settings').catch(() => {}),
+    setDefaultOpener: () => void makeDefaultApp(show),
     activeText: () => activeTab(docs.current()).content,
     jumpTo: (line: number) => editor.current?.jumpToLine(line),
     insert: (text: string) => editor.current?.insertAtCursor(text),
@@ -133,7 +142,7 @@ export function Workspace() {
       setAiOpen(loaded.aiOpenByDefault);
       setVaultOpen(loaded.vaultOpenByDefault);
       const answer = await invoke<{ is_first_run?: boolean } | null>('first_run_check').catch(() => null);
-      if (live && answer?.is_first_run === true) setWelcomeOpen(true);
+      if (live && answer?.is_first_run === true) welcome.reveal();
     })();
     return () => {
       live = false;
@@ -179,9 +188,8 @@ export function Workspace() {
     vault: act.toggleVault,
   });
 
-  // The settings, find, welcome and recent-files panes keep their flags and
-  // callbacks here (`act`) but draw nothing until they are built.
-  void [settingsOpen, findOpen, welcomeOpen, docs.recentSignal];
+  // The find pane keeps its flag and callbacks here (`act`) but draws nothing until it is built.
+  void findOpen;
 
   // Focus mode is for writing, so it shows the editor even when the view mode has none.
   const showEditor = viewMode !== 'preview' || focusMode;
@@ -227,6 +235,7 @@ export function Workspace() {
         />
       )}
       <div className="workspace">
+        {!focusMode && <RecentFilesPane open={sidebarOpen} onOpenFile={act.openPath} refreshSignal={docs.recentSignal} />}
         {!focusMode && <VaultPane open={vaultOpen} onOpenFile={act.openPath} />}
         {!focusMode && <OutlinePane open={outlineOpen} source={active.content} onJumpTo={act.jumpTo} />}
         <div className={`panes pane-${viewMode}`}>
@@ -263,6 +272,8 @@ export function Workspace() {
         </button>
       )}
       <CommandPalette open={paletteOpen} commands={commands} onClose={act.closePalette} />
+      <SettingsDialog open={settingsOpen} settings={settings} onClose={act.closeSettings} onChange={act.changeSettings} />
+      <WelcomeDialog open={welcome.open} onClose={welcome.skip} onSetDefault={welcome.setDefault} />
       <Toast message={toast} />
     </div>
   );

@@ -63,6 +63,19 @@ export async function clearRecentFiles(): Promise<void> {
   await invoke('clear_recent_files');
 }
 
+/**
+ * Makes the program the desktop's default app for Markdown files. Resolves
+ * only once the desktop names it as the default; rejects with the reason.
+ */
+export async function setDefaultApp(): Promise<void> {
+  await invoke('open_default_apps_settings');
+}
+
+/** Records that the welcome has been dealt with, so it does not come back. */
+export async function completeFirstRun(): Promise<void> {
+  await invoke('first_run_complete');
+}
+
 export function getSettings(): Promise<unknown> {
   return invoke('get_settings');
 }

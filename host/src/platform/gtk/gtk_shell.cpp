@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/gtk/print_handler.hpp"
+#include "platform/gtk/spell_checking.hpp"
 #include "platform/page_scripts.hpp"
 #include "resources/page_table.hpp"
 
@@ -206,6 +207,7 @@ void GtkShell::build_web_view()
 {
     m_context = webkit_web_context_get_default();
     register_page_scheme(m_context, *m_config.page);
+    enable_spell_checking(m_context);
     if (m_config.automation) {
         webkit_web_context_set_automation_allowed(m_context, TRUE);
         g_signal_connect(m_context, "automation-started", G_CALLBACK(on_automation_started), this);
