@@ -146,13 +146,20 @@ describe('settings dialog', () => {
 });
 
 describe('spell check', () => {
-  /** How many strongly red pixels the line's picture holds: the misspelling marks. */
+  /** How many strongly red pixels the line shows on screen: the misspelling marks. */
   async function redPixels(driver, lineIndex) {
-    const lines = await driver.findElements(By.css('.cm-content .cm-line'));
-    const png = decodePng(Buffer.from(await lines[lineIndex].takeScreenshot(), 'base64'));
+    // WebKit's element screenshots come out black, so the line is cut from the window's.
+    const box = await driver.executeScript(
+      `const line = document.querySelectorAll('.cm-content .cm-line')[arguments[0]];
+       const r = line.getBoundingClientRect();
+       return [r.left, r.top, r.right, r.bottom].map((v) => Math.round(v * devicePixelRatio));`,
+      lineIndex,
+    );
+    const png = decodePng(Buffer.from(await driver.takeScreenshot(), 'base64'));
+    const [left, top, right, bottom] = box;
     let red = 0;
-    for (let y = 0; y < png.height; y++) {
-      for (let x = 0; x < png.width; x++) {
+    for (let y = Math.max(top, 0); y < Math.min(bottom, png.height); y++) {
+      for (let x = Math.max(left, 0); x < Math.min(right, png.width); x++) {
         const [r, g, b] = png.pixel(x, y);
         if (r > 150 && r > 2 * g && r > 2 * b) red++;
       }

@@ -1,7 +1,7 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { CursorPosition, EditorHandle } from '../editor/EditorPane';
 import { PreviewPane } from '../render/PreviewPane';
-import { invoke, onOpenExternal, openExternalLink } from './hostClient';
+import { enableSpellChecking, invoke, onOpenExternal, openExternalLink } from './hostClient';
 import { makeDefaultApp } from './defaultAppCommand';
 import { applySettings, defaultSettings, isDarkTheme, loadSettings, saveSettings, type Settings, type ViewMode } from './settings';
 import { isDirty } from './documentTab';
@@ -68,6 +68,9 @@ export function Workspace() {
   const isDark = isDarkTheme(settings.themeName);
 
   useEffect(() => applySettings(settings), [settings]);
+  useEffect(() => {
+    if (settings.spellCheck) void enableSpellChecking().catch(() => {});
+  }, [settings.spellCheck]);
 
   const changeSettings = useCallback((record: Settings) => {
     setSettingsInForce(record);

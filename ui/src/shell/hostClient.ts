@@ -131,6 +131,15 @@ export async function saveBinaryFile(path: string, bytes: Uint8Array): Promise<v
   await invoke('save_binary_file', { path, content: Array.from(bytes) });
 }
 
+/**
+ * Has the web view load its dictionaries, which only then underlines
+ * misspellings in text marked for spell checking. Asked once the setting is
+ * on, so nobody who keeps it off pays for the loading.
+ */
+export async function enableSpellChecking(): Promise<void> {
+  await transport().shell('enable_spell_checking', {});
+}
+
 /** Subscribes to documents the system asked the program to open; returns the unsubscribe. */
 export function onOpenExternal(handler: (path: string) => void): Promise<() => void> {
   return transport().listen('file://open-external', (payload) => {

@@ -238,6 +238,22 @@ describe('settings dialog', { timeout: 120_000 }, () => {
     expect((await saved(page)).map((r) => [r.editorFontSize, r.spellCheck])).toEqual([[17, false], [18, false], [18, true]]);
   });
 
+  it('asks the host for its dictionaries only once spell checking is on', async () => {
+    const asked = (page: Page) =>
+      page.evaluate(() => window.__fakeHost.state.shellCalls.filter((c) => c.op === 'enable_spell_checking').length);
+    const on = await start({ settings: { spellCheck: true } });
+    await poll(() => asked(on)).toBe(1);
+    await session.current.close();
+
+    const page = await start();
+    await openSettings(page);
+    await section(page, 'Editor').click();
+    expect(await asked(page)).toBe(0);
+    await switchFor(page, 'Spell check').click();
+    await poll(() => asked(page)).toBe(1);
+    expect(await page.locator('.cm-content').getAttribute('spellcheck')).toBe('true');
+  });
+
   it('takes Escape for itself in focus mode, which stays on', async () => {
     const page = await start();
     await page.keyboard.press('F11');

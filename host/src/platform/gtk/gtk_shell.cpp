@@ -207,7 +207,6 @@ void GtkShell::build_web_view()
 {
     m_context = webkit_web_context_get_default();
     register_page_scheme(m_context, *m_config.page);
-    enable_spell_checking(m_context);
     if (m_config.automation) {
         webkit_web_context_set_automation_allowed(m_context, TRUE);
         g_signal_connect(m_context, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -408,6 +407,9 @@ void GtkShell::handle_shell_request(ShellRequest request, Reply reply)
             reply.send(std::unexpected(std::string(refused_url_text)));
         else
             open_url(parent, url->url, std::move(reply));
+    } else if (std::holds_alternative<EnableSpellChecking>(request)) {
+        enable_spell_checking(m_context);
+        reply.send(json(nullptr));
     } else if (auto* answer = std::get_if<CloseAnswer>(&request)) {
         reply.send(json(nullptr));
         step(m_close.on_answer(answer->close));

@@ -21,6 +21,8 @@ void set_languages(WebKitWebContext* context, const std::vector<std::string>& la
 
 void enable_spell_checking(WebKitWebContext* context)
 {
+    if (webkit_web_context_get_spell_checking_enabled(context))
+        return;
     std::vector<std::string> locale_names;
     for (const gchar* const* name = g_get_language_names(); name && *name; ++name)
         locale_names.emplace_back(*name);
