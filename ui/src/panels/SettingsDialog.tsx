@@ -69,10 +69,11 @@ function SettingsPanel({ settings, section, onSection, onClose, onChange }: Sett
   const change: Change = (field, value) => put(withField(latest.current, field, value));
 
   const onKeyDown = (event: KeyboardEvent) => {
+    // A modal dialog: the window's shortcuts (the palette, focus mode, the
+    // Escape that ends focus mode) would act on the page behind it.
+    event.stopPropagation();
     if (event.key === 'Escape') {
-      // The dialog takes this Escape; the window's own (ending focus mode) does not run.
       event.preventDefault();
-      event.stopPropagation();
       onClose();
       return;
     }

@@ -254,14 +254,17 @@ describe('settings dialog', { timeout: 120_000 }, () => {
     expect(await page.locator('.cm-content').getAttribute('spellcheck')).toBe('true');
   });
 
-  it('takes Escape for itself in focus mode, which stays on', async () => {
+  it('keeps the window\'s shortcuts from the page behind it, Escape included', async () => {
     const page = await start();
     await page.keyboard.press('F11');
     await page.waitForSelector('.app.focus-active');
     await page.keyboard.press('Control+,');
     await dialog(page).waitFor();
+    await page.keyboard.press('Control+p');
+    await page.keyboard.press('F11');
     await page.keyboard.press('Escape');
     await poll(() => dialog(page).count()).toBe(0);
+    expect(await page.locator('.cmd-palette').count()).toBe(0);
     expect(await page.locator('.app.focus-active').count()).toBe(1);
   });
 });
