@@ -1,11 +1,13 @@
-// Reads the PNG screenshots WebDriver takes: 8-bit RGB or RGBA, not interlaced.
+// Reads the pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced,
+// as WebDriver takes them), so a test can look at what was drawn.
+
 import { inflateSync } from 'node:zlib';
 
-/** { width, height, pixel(x, y) → [r, g, b] } of a PNG file's bytes. */
+/** { width, height, pixel(x, y) → [r, g, b] } of a PNG given as bytes. */
 export function decodePng(bytes) {
-  let width = 0;
-  let height = 0;
-  let channels = 0;
+  const signature = '89504e470d0a1a0a';
+  if (bytes.subarray(0, 8).toString('hex') !== signature) throw new Error('not a PNG');
+  let width, height, channels;
   const data = [];
   for (let at = 8; at < bytes.length; ) {
     const length = bytes.readUInt32BE(at);
@@ -14,8 +16,11 @@ export function decodePng(bytes) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[12] !== 0 || ![2, 6].includes(body[9])) throw new Error('unsupported PNG');
-      channels = body[9] === 6 ? 4 : 3;
+      const [depth, color, , , interlace] = body.subarray(8, 13);
+      if (depth !== 8 || (color !== 2 && color !== 6) || interlace !== 0) {
+        throw new Error(`unsupported PNG: depth ${depth}, colour type ${color}, interlace ${interlace}`);
+      }
+      channels = color === 6 ? 4 : 3;
     } else if (type === 'IDAT') {
       data.push(body);
     }
@@ -23,23 +28,33 @@ export function decodePng(bytes) {
   }
   const raw = inflateSync(Buffer.concat(data));
   const stride = width * channels;
-  const pixels = Buffer.alloc(height * stride);
+  const pixels = Buffer.alloc(stride * height);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
-    for (let x = 0; x < stride; x++) {
-      const value = raw[y * (stride + 1) + 1 + x];
-      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
-      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
-      const p = a + b - c;
-      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
-      const predicted = [0, a, b, (a + b) >> 1, paeth][filter];
-      pixels[y * stride + x] = (value + predicted) & 0xff;
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const row = y * stride;
+    for (let i = 0; i < stride; i++) {
+      const left = i >= channels ? pixels[row + i - channels] : 0;
+      const up = y > 0 ? pixels[row - stride + i] : 0;
+      const upLeft = y > 0 && i >= channels ? pixels[row - stride + i - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[row + i] = (line[i] + predicted) & 0xff;
     }
   }
   return {
     width,
     height,
-    pixel: (x, y) => [0, 1, 2].map((i) => pixels[y * stride + x * channels + i]),
+    pixel(x, y) {
+      const at = y * stride + x * channels;
+      return [pixels[at], pixels[at + 1], pixels[at + 2]];
+    },
   };
 }

@@ -13,6 +13,8 @@ packages=(
   poppler-utils xdotool
   xclip
   libreoffice-writer-nogui
+  xdg-utils
+  hunspell-en-us
   ripgrep python3
   nodejs npm
   fonts-noto-color-emoji

@@ -40,7 +40,8 @@ add_library(velloran_host_logic STATIC
   ${VELLORAN_HOST_SRC}/platform/close_prompt.cpp
   ${VELLORAN_HOST_SRC}/platform/page_scripts.cpp
   ${VELLORAN_HOST_SRC}/platform/page_key.cpp
-  ${VELLORAN_HOST_SRC}/platform/content_security_policy.cpp)
+  ${VELLORAN_HOST_SRC}/platform/content_security_policy.cpp
+  ${VELLORAN_HOST_SRC}/platform/spelling_languages.cpp)
 target_include_directories(velloran_host_logic PUBLIC ${VELLORAN_HOST_SRC} PRIVATE ${VELLORAN_GENERATED})
 target_link_libraries(velloran_host_logic PUBLIC velloran_core nlohmann_json::nlohmann_json)
 
@@ -82,7 +83,8 @@ add_executable(velloran-pro
   ${VELLORAN_HOST_SRC}/platform/gtk/page_scheme.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/dialogs.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/url_opener.cpp
-  ${VELLORAN_HOST_SRC}/platform/gtk/print_handler.cpp)
+  ${VELLORAN_HOST_SRC}/platform/gtk/print_handler.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/spell_checking.cpp)
 target_link_libraries(velloran-pro PRIVATE velloran_host_logic velloran_page PkgConfig::GTK)
 
 install(TARGETS velloran-pro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -47,7 +47,6 @@ protected:
                 return home + "/xdg";
             return std::nullopt;
         };
-        env.launch = [](const std::vector<std::string>&) {};
         m_table = std::make_shared<bridge::CommandTable>(std::move(env));
     }
     void TearDown() override { std::filesystem::remove_all(m_home); }

@@ -36,6 +36,10 @@ TEST(ShellRequest, DecodesEachOperation)
     auto answer = decode_shell_request(R"({"op":"close_answer","args":{"close":true}})");
     ASSERT_TRUE(answer);
     EXPECT_TRUE(std::get<CloseAnswer>(*answer).close);
+
+    auto spelling = decode_shell_request(R"({"op":"enable_spell_checking"})");
+    ASSERT_TRUE(spelling) << spelling.error();
+    EXPECT_TRUE(std::holds_alternative<EnableSpellChecking>(*spelling));
 }
 
 struct Malformed {

@@ -1,6 +1,7 @@
 #include "bridge/command_table.hpp"
 
 #include "bridge/arguments.hpp"
+#include "commands/default_app.hpp"
 #include "commands/documents.hpp"
 #include "commands/first_run.hpp"
 #include "commands/recent_files.hpp"
@@ -156,8 +157,7 @@ result<json> first_run_complete(const State& state, std::string_view, const json
 
 result<json> open_default_apps_settings(const State& state, std::string_view, const json&, std::uint64_t)
 {
-    commands::open_default_apps_settings(state.env);
-    return json(nullptr);
+    return done(commands::make_default_app(state.env));
 }
 
 result<json> get_app_version(const State&, std::string_view, const json&, std::uint64_t)

@@ -120,6 +120,8 @@ decoded decode(std::string_view message)
             return invalid(op, "close must be a boolean");
         return CloseAnswer{it->get<bool>()};
     }
+    if (op == "enable_spell_checking")
+        return EnableSpellChecking{};
     return std::unexpected("Shell operation " + op + " not found");
 }
 

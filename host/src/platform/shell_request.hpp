@@ -37,7 +37,11 @@ struct CloseAnswer {
     bool close = false;
 };
 
-using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer>;
+/// The page wants misspellings underlined; asked only once spell checking is
+/// switched on, because loading the dictionaries costs the UI thread a moment.
+struct EnableSpellChecking {};
+
+using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer, EnableSpellChecking>;
 
 /// Decodes the page's `{"op", "args"}` text; the error is the text the page
 /// receives. Never throws. Any thread.

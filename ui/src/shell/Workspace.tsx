@@ -1,7 +1,8 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import type { CursorPosition } from '../editor/EditorPane';
 import { PreviewPane } from '../render/PreviewPane';
-import { invoke, onOpenExternal, openExternalLink } from './hostClient';
+import { enableSpellChecking, invoke, onOpenExternal, openExternalLink } from './hostClient';
+import { makeDefaultApp } from './defaultAppCommand';
 import { applySettings, defaultSettings, isDarkTheme, loadSettings, saveSettings, type Settings, type ViewMode } from './settings';
 import { isDirty } from './documentTab';
 import { runExport, type ExportKind } from './exportCommand';
@@ -25,6 +26,10 @@ import { VaultPane } from '../panels/VaultPane';
 import { OutlinePane } from '../panels/OutlinePane';
 import { AiPane } from '../panels/AiPane';
 import { keepFocusOnPress } from './ToolButton';
+import { SettingsDialog } from '../panels/SettingsDialog';
+import { WelcomeDialog } from '../panels/WelcomeDialog';
+import { RecentFilesPane } from '../panels/RecentFilesPane';
+import { useWelcomeDialog } from '../panels/useWelcomeDialog';
 import './workspace.css';
 
 // The editor (CodeMirror and its language support) is most of the page's
@@ -32,6 +37,8 @@ import './workspace.css';
 // page's first script; the window's frame paints while it arrives.
 const editorModule = import('../editor/EditorPane');
 const EditorPane = lazy(() => editorModule.then((module) => ({ default: module.EditorPane })));
+
+const noFollowUp = () => {};
 
 const nextViewMode: Record<ViewMode, ViewMode> = { split: 'editor', editor: 'preview', preview: 'split' };
 
@@ -53,25 +60,29 @@ export function Workspace() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [findOpen, setFindOpen] = useState(false);
-  const [welcomeOpen, setWelcomeOpen] = useState(false);
   const [cursor, setCursor] = useState<CursorPosition | null>(null);
   const [scrollRatio, setScrollRatio] = useState(0);
+  // The editor takes the keys back by itself once the dialog's flag goes down.
+  const welcome = useWelcomeDialog(show, noFollowUp);
 
   const active = docs.active;
   // Focus mode is for writing, so it shows the editor even when the view mode has none.
   const showEditor = viewMode !== 'preview' || focusMode;
   const showPreview = viewMode !== 'editor' && !focusMode;
-  const { editor, editorRef } = useEditorFocus({
+  const { editor, editorRef, focusEditor } = useEditorFocus({
     activeId: active.id,
     editorShown: showEditor,
     // Each dialog adds its flag here once it draws; a flag with nothing drawn
     // would keep the focus from the editor for good.
-    modalOpen: paletteOpen,
+    modalOpen: paletteOpen || settingsOpen || welcome.open,
   });
   const dirty = isDirty(active);
   const isDark = isDarkTheme(settings.themeName);
 
   useEffect(() => applySettings(settings), [settings]);
+  useEffect(() => {
+    if (settings.spellCheck) void enableSpellChecking().catch(() => {});
+  }, [settings.spellCheck]);
 
   const changeSettings = useCallback((record: Settings) => {
     setSettingsInForce(record);
@@ -105,10 +116,12 @@ export function Workspace() {
     openPalette: () => setPaletteOpen(true),
     closePalette: () => setPaletteOpen(false),
     openSettings: () => setSettingsOpen(true),
-    closeSettings: () => setSettingsOpen(false),
+    closeSettings: () => {
+      setSettingsOpen(false);
+      focusEditor();
+    },
     find: () => setFindOpen(true),
     closeFind: () => setFindOpen(false),
-    closeWelcome: () => setWelcomeOpen(false),
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
     copyText: () => {
@@ -117,7 +130,7 @@ export function Workspace() {
         () => show('Clipboard denied'),
       );
     },
-    setDefaultOpener: () => void invoke('open_default_apps_settings').catch(() => {}),
+    setDefaultOpener: () => void makeDefaultApp(show),
     activeText: () => activeTab(docs.current()).content,
     jumpTo: (line: number) => editor.current?.jumpToLine(line),
     insert: (text: string) => editor.current?.insertAtCursor(text),
@@ -144,7 +157,7 @@ export function Workspace() {
       setAiOpen(loaded.aiOpenByDefault);
       setVaultOpen(loaded.vaultOpenByDefault);
       const answer = await invoke<{ is_first_run?: boolean } | null>('first_run_check').catch(() => null);
-      if (live && answer?.is_first_run === true) setWelcomeOpen(true);
+      if (live && answer?.is_first_run === true) welcome.reveal();
     })();
     return () => {
       live = false;
@@ -190,9 +203,8 @@ export function Workspace() {
     vault: act.toggleVault,
   });
 
-  // The settings, find, welcome and recent-files panes keep their flags and
-  // callbacks here (`act`) but draw nothing until they are built.
-  void [settingsOpen, findOpen, welcomeOpen, docs.recentSignal];
+  // The find pane keeps its flag and callbacks here (`act`) but draws nothing until it is built.
+  void findOpen;
 
   return (
     <div className={focusMode ? 'app focus-active' : 'app'}>
@@ -234,6 +246,7 @@ export function Workspace() {
         />
       )}
       <div className="workspace">
+        {!focusMode && <RecentFilesPane open={sidebarOpen} onOpenFile={act.openPath} refreshSignal={docs.recentSignal} />}
         {!focusMode && <VaultPane open={vaultOpen} onOpenFile={act.openPath} />}
         {!focusMode && <OutlinePane open={outlineOpen} source={active.content} onJumpTo={act.jumpTo} />}
         <div className={`panes pane-${viewMode}`}>
@@ -272,6 +285,8 @@ export function Workspace() {
         </button>
       )}
       <CommandPalette open={paletteOpen} commands={commands} onClose={act.closePalette} />
+      <SettingsDialog open={settingsOpen} settings={settings} onClose={act.closeSettings} onChange={act.changeSettings} />
+      <WelcomeDialog open={welcome.open} onClose={welcome.skip} onSetDefault={welcome.setDefault} />
       <Toast message={toast} />
     </div>
   );

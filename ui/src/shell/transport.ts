@@ -11,7 +11,7 @@ export interface HostTransport {
   listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
 }
 
-export type ShellOp = 'open_dialog' | 'save_dialog' | 'open_url' | 'close_answer';
+export type ShellOp = 'open_dialog' | 'save_dialog' | 'open_url' | 'close_answer' | 'enable_spell_checking';
 
 export interface DialogFilter {
   name: string;

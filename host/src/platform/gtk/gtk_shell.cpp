@@ -6,6 +6,7 @@
 #include "bridge/message.hpp"
 #include "commands/result.hpp"
 #include "platform/gtk/print_handler.hpp"
+#include "platform/gtk/spell_checking.hpp"
 #include "platform/page_scripts.hpp"
 #include "resources/page_table.hpp"
 
@@ -481,6 +482,9 @@ void GtkShell::handle_shell_request(ShellRequest request, Reply reply)
             reply.send(std::unexpected(std::string(refused_url_text)));
         else
             open_url(parent, url->url, std::move(reply));
+    } else if (std::holds_alternative<EnableSpellChecking>(request)) {
+        enable_spell_checking(m_context);
+        reply.send(json(nullptr));
     } else if (auto* answer = std::get_if<CloseAnswer>(&request)) {
         reply.send(json(nullptr));
         step(m_close.on_answer(answer->close));

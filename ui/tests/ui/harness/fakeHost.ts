@@ -21,6 +21,8 @@ export interface FakeHostSetup {
   failures?: Record<string, string>;
   /** Command → milliseconds to wait before answering; a list gives one wait per call, the last for the rest. */
   delays?: Record<string, number | number[]>;
+  /** Commands that wait to answer until the test calls `release` with their name. */
+  held?: string[];
   vaultRoot?: string | null;
 }
 
@@ -53,6 +55,8 @@ export interface FakeHostControl {
   state: FakeHostState;
   emit(event: string, payload: unknown): void;
   listenerCount(event: string): number;
+  /** Lets the calls of a held command answer, now and from then on. */
+  release(command: string): void;
 }
 
 declare global {
@@ -82,6 +86,9 @@ export function installFakeHost(setup: FakeHostSetup): void {
     shellCalls: [],
   };
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
+  const held = new Map<string, Promise<void>>();
+  const releases = new Map<string, () => void>();
+  for (const command of setup.held ?? []) held.set(command, new Promise((r) => releases.set(command, r)));
 
   const exists = (path: string) => path in state.files || path in state.binaryFiles || state.folders.includes(path);
   const parentExists = (path: string) => {
@@ -181,6 +188,7 @@ export function installFakeHost(setup: FakeHostSetup): void {
     const planned = state.delays[name];
     const delay = Array.isArray(planned) ? (planned.length > 1 ? planned.shift() : planned[0]) : planned;
     if (delay) await new Promise((r) => setTimeout(r, delay));
+    await held.get(name);
     state.answered.push(name);
     if (name in state.failures) throw state.failures[name];
     return run();
@@ -215,5 +223,6 @@ export function installFakeHost(setup: FakeHostSetup): void {
       for (const handler of listeners.get(event) ?? []) handler(payload);
     },
     listenerCount: (event) => listeners.get(event)?.size ?? 0,
+    release: (command) => releases.get(command)?.(),
   };
 }
