@@ -1,5 +1,7 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { CursorPosition, EditorHandle } from '../editor/EditorPane';
+import { EditorViewSignal, useEditorView } from '../editor/editorViewSignal';
+import { useFindPanelState } from '../editor/findPanelState';
 import { PreviewPane } from '../render/PreviewPane';
 import { invoke, onOpenExternal, openExternalLink } from './hostClient';
 import { applySettings, defaultSettings, isDarkTheme, loadSettings, saveSettings, type Settings, type ViewMode } from './settings';
@@ -30,6 +32,7 @@ import './workspace.css';
 // page's first script; the window's frame paints while it arrives.
 const editorModule = import('../editor/EditorPane');
 const EditorPane = lazy(() => editorModule.then((module) => ({ default: module.EditorPane })));
+const FindPanel = lazy(() => import('../editor/FindPanel').then((module) => ({ default: module.FindPanel })));
 
 const nextViewMode: Record<ViewMode, ViewMode> = { split: 'editor', editor: 'preview', preview: 'split' };
 
@@ -55,6 +58,10 @@ export function Workspace() {
   const [cursor, setCursor] = useState<CursorPosition | null>(null);
   const [scrollRatio, setScrollRatio] = useState(0);
   const editor = useRef<EditorHandle>(null);
+  const [editorViewSignal] = useState(() => new EditorViewSignal());
+  const editorView = useEditorView(editorViewSignal);
+  const findStore = useFindPanelState(focusMode);
+  const [findRequest, setFindRequest] = useState(0);
 
   const active = docs.active;
   const dirty = isDirty(active);
@@ -95,8 +102,14 @@ export function Workspace() {
     closePalette: () => setPaletteOpen(false),
     openSettings: () => setSettingsOpen(true),
     closeSettings: () => setSettingsOpen(false),
-    find: () => setFindOpen(true),
-    closeFind: () => setFindOpen(false),
+    find: () => {
+      setFindOpen(true);
+      setFindRequest((n) => n + 1);
+    },
+    closeFind: () => {
+      setFindOpen(false);
+      editor.current?.focus();
+    },
     closeWelcome: () => setWelcomeOpen(false),
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
@@ -179,9 +192,9 @@ export function Workspace() {
     vault: act.toggleVault,
   });
 
-  // The settings, find, welcome and recent-files panes keep their flags and
+  // The settings, welcome and recent-files panes keep their flags and
   // callbacks here (`act`) but draw nothing until they are built.
-  void [settingsOpen, findOpen, welcomeOpen, docs.recentSignal];
+  void [settingsOpen, welcomeOpen, docs.recentSignal];
 
   // Focus mode is for writing, so it shows the editor even when the view mode has none.
   const showEditor = viewMode !== 'preview' || focusMode;
@@ -232,6 +245,17 @@ export function Workspace() {
         <div className={`panes pane-${viewMode}`}>
           {showEditor && (
             <div className="editor-container">
+              {!focusMode && (
+                <Suspense fallback={null}>
+                  <FindPanel
+                    open={findOpen}
+                    view={editorView}
+                    onClose={act.closeFind}
+                    store={findStore}
+                    focusRequest={findRequest}
+                  />
+                </Suspense>
+              )}
               <Suspense fallback={null}>
                 <EditorPane
                   key={active.id}
@@ -245,6 +269,7 @@ export function Workspace() {
                   focusMode={focusMode}
                   typewriter={typewriter}
                   wysiwyg={settings.wysiwyg}
+                  viewSignal={editorViewSignal}
                 />
               </Suspense>
             </div>
