@@ -60,6 +60,10 @@ describe('find and replace panel', { timeout: 90_000 }, () => {
     expect(await findField(page).inputValue()).toBe('cat');
     expect(await page.locator('.find-flag.active').allTextContents()).toEqual(['⟦W⟧']);
     expect(await count(page)).toBe('2 matches');
+    // Ctrl+F in the editor opened the editor's own search panel too; it must not cover this one.
+    expect(await page.locator('.cm-panels-top .cm-search').count()).toBe(1);
+    await page.click('.find-flag[title="Regex"]', { timeout: 5_000 });
+    await poll(() => page.locator('.find-flag.active').allTextContents()).toEqual(['⟦W⟧', '.*']);
   });
 
   it('replaces every match with nothing in one step that one undo takes back', async () => {

@@ -124,6 +124,19 @@ describe('slash menu', { timeout: 90_000 }, () => {
     expect(await lineTexts(page)).toContain('/qu');
   });
 
+  it('closes when the editor loses the focus, so its keys go where the user types', async () => {
+    const page = await openWithDocument(session, 'text\n');
+    await typeAtEnd(page, '/');
+    await page.waitForSelector('.slash-menu');
+    await page.click('.toolbar [aria-label="Find & replace"]');
+    await poll(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder'))).toBe('Find');
+    await poll(() => page.locator('.slash-menu').count()).toBe(0);
+    await page.keyboard.type('te');
+    await page.keyboard.press('Enter');
+    await poll(() => page.locator('.find-count').textContent()).toBe('1 match');
+    expect(await lineTexts(page)).toEqual(['text', '/']);
+  });
+
   it('stays inside the window: above the line near the bottom, shifted left near the right edge', async () => {
     const long = Array.from({ length: 200 }, (_, i) => `line ${i}`).join('\n');
     // Unwrapped, so a long line runs to the pane's right edge.
