@@ -45,7 +45,9 @@ export const FindPanel = memo(function FindPanel({ open, view, onClose, store, f
   useEffect(() => {
     if (!open) return;
     counter.count(view?.state.doc ?? null, { search: find, caseSensitive: matchCase, wholeWord, regexp });
-    const stop = view ? onDocumentChange(view, (change) => counter.changed(change.state.doc)) : undefined;
+    const stop = view
+      ? onDocumentChange(view, (change) => counter.changed(change.startState.doc, change.state.doc, change.changes))
+      : undefined;
     return () => {
       stop?.();
       counter.dispose();

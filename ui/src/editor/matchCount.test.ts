@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { Text } from '@codemirror/state';
+import { EditorState, Text, type ChangeSpec, type TransactionSpec } from '@codemirror/state';
 import { countLabel, countMatches, MatchCounter, type CountQuery } from './matchCount';
 
 const plain: CountQuery = { search: '', caseSensitive: false, wholeWord: false, regexp: false };
@@ -76,50 +76,80 @@ describe('MatchCounter', () => {
   const doc = (text: string) => Text.of(text.split('\n'));
   const long = (text: string) => doc(text.repeat(Math.ceil((longText * 2) / text.length)));
 
+  /** Applies `spec` to `state`, telling the counter, and answers the new state. */
+  function edit(c: MatchCounter, state: EditorState, spec: TransactionSpec): EditorState {
+    const tr = state.update(spec);
+    c.changed(state.doc, tr.state.doc, tr.changes);
+    return tr.state;
+  }
+
   it('counts a short text at once, for a new query and after each change', () => {
     const c = counter();
-    c.count(doc('banana'), { ...plain, search: 'a' });
-    c.changed(doc('bananas and a'));
-    c.count(doc('bananas and a'), { ...plain, search: 'an' });
-    expect(shown).toEqual([3, 5, 3]);
+    let state = EditorState.create({ doc: 'banana' });
+    c.count(state.doc, { ...plain, search: 'a' });
+    state = edit(c, state, { changes: { from: 6, insert: 's and a' } });
+    c.count(state.doc, { ...plain, search: 'an' });
+    c.count(state.doc, { ...plain, search: 'an', regexp: true });
+    state = edit(c, state, { changes: { from: 0, insert: 'an ' } });
+    expect(shown).toEqual([3, 5, 3, 3, 4]);
   });
 
-  it('counts a long text in slices, reaching the one-go figure', async () => {
+  it.each([
+    ['a plain word', { search: 'a' }],
+    ['a whole word', { search: 'and', wholeWord: true }],
+    ['a pattern with empty matches', { search: 'a|', regexp: true }],
+    ['a pattern across lines', { search: 'an\\na', regexp: true }],
+  ])('counts a long text in slices to the one-go figure: %s', async (_what, options) => {
+    const query = { ...plain, ...options };
     const text = long('banana\nand a line\n');
-    for (const query of [{ ...plain, search: 'a' }, { ...plain, search: 'a|', regexp: true }, { ...plain, search: 'an\\na', regexp: true }]) {
+    const c = counter();
+    c.count(text, query);
+    expect(shown).toEqual([]);
+    await vi.runAllTimersAsync();
+    expect(shown).toEqual([countMatches(text.toString(), query)]);
+  });
+
+  it('follows every edit of a plain query at once by recounting the lines it touched', async () => {
+    const query = { ...plain, search: 'ab', wholeWord: true };
+    let state = EditorState.create({
+      doc: long('ab cab ab\nabab ab.\n'),
+      extensions: EditorState.allowMultipleSelections.of(true),
+    });
+    const c = counter();
+    c.count(state.doc, query);
+    await vi.runAllTimersAsync();
+    const next = random(7);
+    const pieces = ['ab', ' ', '\n', 'a', 'b ab ', '\nab\n', ''];
+    for (let step = 0; step < 200; step++) {
       shown = [];
-      const c = counter();
-      c.count(text, query);
-      expect(shown).toEqual([]);
-      await vi.runAllTimersAsync();
-      expect(shown).toEqual([countMatches(text.toString(), query)]);
+      const at = () => Math.floor(next() * state.doc.length);
+      const one = () => {
+        const from = at();
+        return { from, to: Math.min(state.doc.length, from + Math.floor(next() * 4)), insert: pieces[Math.floor(next() * pieces.length)] };
+      };
+      const first = one();
+      const changes: ChangeSpec[] = [first];
+      // Now and then a second change at the end of the same line, as a second cursor makes.
+      if (next() < 0.3) changes.push({ from: state.doc.lineAt(first.to).to, insert: 'ab' });
+      state = edit(c, state, { changes });
+      expect(shown).toEqual([countMatches(state.doc.toString(), query)]);
     }
   });
 
-  it('counts a long text only once changes rest', async () => {
+  it('counts a regular expression in a long text again only once changes rest, and never shows an older figure', async () => {
     const c = counter();
-    const query = { ...plain, search: 'x' };
-    c.count(long('x...'), query);
-    await vi.runAllTimersAsync();
-    shown = [];
-    c.changed(long('xx..'));
+    const query = { ...plain, search: 'x+', regexp: true };
+    let state = EditorState.create({ doc: long('x...\n') });
+    c.count(state.doc, query);
+    // A slice or two of the first count, then the text changes.
+    await vi.advanceTimersByTimeAsync(0);
+    state = edit(c, state, { changes: { from: 2, insert: 'x' } });
     await vi.advanceTimersByTimeAsync(100);
-    c.changed(long('xxx.'));
+    state = edit(c, state, { changes: { from: 2, insert: '.' } });
     await vi.advanceTimersByTimeAsync(100);
     expect(shown).toEqual([]);
     await vi.runAllTimersAsync();
-    expect(shown).toEqual([countMatches(long('xxx.').toString(), query)]);
-  });
-
-  it('never shows a count of an older text once a newer one is under way', async () => {
-    const c = counter();
-    const query = { ...plain, search: 'x' };
-    c.count(long('x...'), query);
-    // A slice or two of the first count, then the text changes and typing rests.
-    await vi.advanceTimersByTimeAsync(0);
-    c.changed(long('xx..'));
-    await vi.runAllTimersAsync();
-    expect(shown).toEqual([countMatches(long('xx..').toString(), query)]);
+    expect(shown).toEqual([countMatches(state.doc.toString(), query)]);
   });
 
   it('shows 0 for an empty find text, an invalid pattern or no editor, and stops counting when disposed', async () => {
@@ -134,3 +164,12 @@ describe('MatchCounter', () => {
     expect(shown).toEqual([0, 0, 0]);
   });
 });
+
+/** A small deterministic generator so failures can be replayed. */
+function random(seed: number): () => number {
+  let state = seed;
+  return () => {
+    state = (state * 1103515245 + 12345) & 0x7fffffff;
+    return state / 0x80000000;
+  };
+}

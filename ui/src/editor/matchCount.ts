@@ -1,4 +1,4 @@
-import type { Text } from '@codemirror/state';
+import type { ChangeSet, Text } from '@codemirror/state';
 
 /** What the find panel's count looks for. */
 export interface CountQuery {
@@ -73,14 +73,25 @@ export function countLabel(search: string, count: number): string {
   return count === 1 ? '1 match' : `${count} matches`;
 }
 
+/**
+ * Whether every match lies within one line: then a count is the sum of the
+ * lines' counts, and an edit changes only the counts of the lines it touches.
+ * So it is for a plain find text without line breaks (a word boundary at a
+ * line's end is one at the text's end too); a regular expression may span
+ * lines, and its "^" and "$" belong to the whole text.
+ */
+export function countsByLine(query: CountQuery): boolean {
+  return !query.regexp && !/[\n\r]/.test(query.search);
+}
+
 export interface MatchCounterOptions {
-  /** From this many characters on, a text change is counted only once typing rests. */
+  /** From this many characters on, a full count runs in slices, and after a change only once typing rests. */
   longText?: number;
-  /** How long typing must rest before a long text is counted. */
+  /** How long typing must rest before a long text is counted again in full. */
   restMs?: number;
   /** Most time one slice of a long count may take before it lets other work run. */
   sliceMs?: number;
-  /** Characters copied out of the document at a time. */
+  /** Characters read out of the document at a time. */
   chunk?: number;
   now?: () => number;
   setTimer?: (run: () => void, ms: number) => unknown;
@@ -88,11 +99,12 @@ export interface MatchCounterOptions {
 }
 
 /**
- * Keeps the find panel's count in step with the text and the query. A short
- * text is counted at once. A long one is counted in slices of a few
- * milliseconds, and after a change only once typing rests, so a keystroke
- * never waits for a count. Any change drops the count under way, so no
- * figure for an older text replaces one for a newer.
+ * Keeps the find panel's count in step with the text and the query, without
+ * making a keystroke wait for it. A count by lines follows each edit by
+ * recounting only the lines the edit touched. Otherwise (a regular
+ * expression) a short text is counted at once, and a long one in slices of a
+ * few milliseconds once typing rests. Any change drops a count under way, so
+ * no figure for an older text replaces one for a newer.
  */
 export class MatchCounter {
   private readonly longText: number;
@@ -102,10 +114,13 @@ export class MatchCounter {
   private readonly now: () => number;
   private readonly setTimer: (run: () => void, ms: number) => unknown;
   private readonly clearTimer: (timer: unknown) => void;
-  /** The next slice of the count under way, or the wait before it; a change drops it. */
+  /** The next slice of the count under way, or the wait before it. */
   private timer: unknown = null;
   private doc: Text | null = null;
   private query: CountQuery | null = null;
+  private pattern: RegExp | null = null;
+  /** The count shown and the text it is the count of, once there is one. */
+  private known: { doc: Text; count: number } | null = null;
 
   constructor(
     private readonly show: (count: number) => void,
@@ -120,22 +135,32 @@ export class MatchCounter {
     this.clearTimer = options.clearTimer ?? ((timer) => clearTimeout(timer as ReturnType<typeof setTimeout>));
   }
 
-  /** A new query or a new document (another editor): counted at once. */
+  /** A new query or a new document (another editor): counted anew, starting at once. */
   count(doc: Text | null, query: CountQuery): void {
     this.doc = doc;
     this.query = query;
-    this.restart(0);
+    this.pattern = countPattern(query);
+    this.known = null;
+    this.recount(0);
   }
 
-  /** The text changed: counted at once while short, else once typing rests. */
-  changed(doc: Text): void {
+  /** The text changed from `before` to `doc` by `changes`. */
+  changed(before: Text, doc: Text, changes: ChangeSet): void {
     this.doc = doc;
-    this.restart(doc.length < this.longText ? 0 : this.restMs);
+    const { known, pattern, query } = this;
+    if (pattern && query && countsByLine(query) && known?.doc === before) {
+      this.cancel();
+      this.settle(doc, known.count + lineCountChange(pattern, before, doc, changes));
+      return;
+    }
+    this.known = null;
+    this.recount(doc.length < this.longText ? 0 : this.restMs);
   }
 
   dispose(): void {
     this.cancel();
     this.doc = null;
+    this.known = null;
   }
 
   private cancel(): void {
@@ -143,48 +168,103 @@ export class MatchCounter {
     this.timer = null;
   }
 
-  private restart(waitMs: number): void {
+  private settle(doc: Text, count: number): void {
+    this.known = { doc, count };
+    this.show(count);
+  }
+
+  private recount(waitMs: number): void {
     this.cancel();
-    const { doc, query } = this;
-    const pattern = query && countPattern(query);
-    if (!doc || !pattern) {
+    const { doc, pattern, query } = this;
+    if (!doc || !pattern || !query) {
       this.show(0);
       return;
     }
     if (doc.length < this.longText) {
-      this.show(countFrom(pattern, doc.toString(), 0, () => false).count);
+      this.settle(doc, countFrom(pattern, doc.toString(), 0, () => false).count);
       return;
     }
-    const parts: string[] = [];
-    let text = '';
-    let gathered = 0;
-    let count = 0;
-    let next: number | null = 0;
-    // Copying the text out is itself sliced: building a megabyte string
-    // from the document's lines takes tens of milliseconds in WebKit.
+    const next = countsByLine(query) ? this.byLines(doc, pattern) : this.wholeText(doc, pattern);
     const slice = () => {
       this.timer = null;
       const deadline = this.now() + this.sliceMs;
-      const stop = () => this.now() >= deadline;
-      while (gathered < doc.length) {
-        const end = Math.min(doc.length, gathered + this.chunk);
-        parts.push(doc.sliceString(gathered, end));
-        gathered = end;
-        if (gathered < doc.length && stop()) {
-          this.timer = this.setTimer(slice, 0);
-          return;
-        }
-      }
-      if (parts.length) {
-        text = parts.join('');
-        parts.length = 0;
-      }
-      const progress = countFrom(pattern, text, next ?? 0, stop);
-      count += progress.count;
-      next = progress.next;
-      if (next !== null) this.timer = this.setTimer(slice, 0);
-      else this.show(count);
+      const count = next(() => this.now() >= deadline);
+      if (count === null) this.timer = this.setTimer(slice, 0);
+      else this.settle(doc, count);
     };
     this.timer = this.setTimer(slice, waitMs);
   }
+
+  /** A count by lines, a chunk of whole lines at a time, so no copy of the whole text is made. */
+  private byLines(doc: Text, pattern: RegExp): (stop: () => boolean) => number | null {
+    let pos = 0;
+    let count = 0;
+    return (stop) => {
+      while (pos <= doc.length) {
+        const end = doc.lineAt(Math.min(doc.length, pos + this.chunk)).to;
+        count += countFrom(pattern, doc.sliceString(pos, end), 0, () => false).count;
+        pos = end + 1;
+        if (pos <= doc.length && stop()) return null;
+      }
+      return count;
+    };
+  }
+
+  /**
+   * A count over the whole text. Copying the text out is itself sliced:
+   * building a megabyte string from the document's lines takes tens of
+   * milliseconds in WebKit.
+   */
+  private wholeText(doc: Text, pattern: RegExp): (stop: () => boolean) => number | null {
+    const parts: string[] = [];
+    let gathered = 0;
+    let text: string | null = null;
+    let from: number | null = 0;
+    let count = 0;
+    return (stop) => {
+      while (text === null) {
+        const end = Math.min(doc.length, gathered + this.chunk);
+        parts.push(doc.sliceString(gathered, end));
+        gathered = end;
+        if (gathered >= doc.length) text = parts.join('');
+        else if (stop()) return null;
+      }
+      const progress = countFrom(pattern, text, from ?? 0, stop);
+      count += progress.count;
+      from = progress.next;
+      return from === null ? count : null;
+    };
+  }
+}
+
+/**
+ * How a change alters a count by lines: the count of the lines it touched
+ * after it less their count before. Changes on one line are taken together,
+ * so no line is counted twice.
+ */
+function lineCountChange(pattern: RegExp, before: Text, after: Text, changes: ChangeSet): number {
+  let delta = 0;
+  let open: { fromA: number; toA: number; fromB: number; toB: number } | null = null;
+  const close = () => {
+    if (!open) return;
+    delta += countFrom(pattern, after.sliceString(open.fromB, open.toB), 0, () => false).count;
+    delta -= countFrom(pattern, before.sliceString(open.fromA, open.toA), 0, () => false).count;
+  };
+  changes.iterChangedRanges((fromA, toA, fromB, toB) => {
+    const lines = {
+      fromA: before.lineAt(fromA).from,
+      toA: before.lineAt(toA).to,
+      fromB: after.lineAt(fromB).from,
+      toB: after.lineAt(toB).to,
+    };
+    if (open && lines.fromA <= open.toA) {
+      open.toA = lines.toA;
+      open.toB = lines.toB;
+    } else {
+      close();
+      open = lines;
+    }
+  });
+  close();
+  return delta;
 }
