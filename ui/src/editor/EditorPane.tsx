@@ -1,4 +1,4 @@
-import { forwardRef, useEffect, useImperativeHandle, useMemo, useState } from 'react';
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useState } from 'react';
 import CodeMirror from '@uiw/react-codemirror';
 import { oneDark } from '@codemirror/theme-one-dark';
 import { closeSearchPanel, openSearchPanel } from '@codemirror/search';
@@ -9,12 +9,17 @@ import { changeReporter, type ChangeMemo } from './changeReporter';
 import { documentLineBreak } from './documentLineBreak';
 import { basicSetupFlags, editorExtensions } from './editorExtensions';
 import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
+import type { EditorViewSignal } from './editorViewSignal';
 import { flushReports } from './reportAfterPaint';
+import { slashInsertionSpec, type SlashCommand } from './slashCommands';
+import { SlashMenu } from './SlashMenu';
 import { useLatest } from './useLatest';
 import { useScrollReporter } from './useScrollReporter';
 import { useSlashTrigger } from './useSlashTrigger';
 import { useValueSync } from './useValueSync';
 import './editor.css';
+
+const slashRefocusDelayMs = 10;
 
 /** Operations other panes use to drive the editor. */
 export interface EditorHandle {
@@ -42,6 +47,8 @@ export interface EditorPaneProps {
   focusMode: boolean;
   typewriter: boolean;
   wysiwyg: boolean;
+  /** Told of this editor's view once it exists, and when it goes. */
+  viewSignal?: EditorViewSignal;
 }
 
 /**
@@ -141,6 +148,21 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   useValueSync(view, value, memo);
   useScrollReporter(view, props.onScroll);
 
+  const { viewSignal } = props;
+  useEffect(() => (view && viewSignal ? viewSignal.attach(view) : undefined), [view, viewSignal]);
+
+  const { trigger, close: closeSlashMenu } = slash;
+  const selectSlashCommand = useCallback(
+    (entry: SlashCommand) => {
+      if (!view) return;
+      view.dispatch(slashInsertionSpec(view.state, trigger.start, entry));
+      closeSlashMenu();
+      // A click on the menu may have taken the focus away.
+      setTimeout(() => view.focus(), slashRefocusDelayMs);
+    },
+    [view, trigger.start, closeSlashMenu],
+  );
+
   useImperativeHandle(
     ref,
     () => ({
@@ -176,6 +198,16 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   if (focusMode) classes.push('editor-focus');
   if (typewriter) classes.push('editor-typewriter');
   if (wysiwyg) classes.push('editor-wysiwyg');
-  // The slash menu will draw here from `slash.trigger`, closing through `slash.close`.
-  return <div className={classes.join(' ')}>{editor}</div>;
+  return (
+    <div className={classes.join(' ')}>
+      {editor}
+      <SlashMenu
+        open={trigger.open}
+        query={trigger.query}
+        position={trigger.position}
+        onSelect={selectSlashCommand}
+        onClose={closeSlashMenu}
+      />
+    </div>
+  );
 });

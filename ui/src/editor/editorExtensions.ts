@@ -7,6 +7,8 @@ import { search } from '@codemirror/search';
 import type { BasicSetupOptions } from '@uiw/react-codemirror';
 import type { CursorPosition } from './EditorPane';
 import { cursorReporter } from './cursorReporter';
+import { documentChanges } from './documentChanges';
+import { markHiding } from './markHiding';
 import { paneTheme } from './paneTheme';
 import { SectionedParser } from './sectionedParser';
 import { headingFolding } from './sectionFolding';
@@ -77,7 +79,7 @@ export function editorExtensions(
     reportCursor ? cursorReporter(reportCursor) : [],
     config.typewriter ? typewriterScroller() : [],
     slashTrigger(reportSlashTrigger),
-    // Mark hiding belongs here, present only while `wysiwyg` is on and focus mode is off.
+    config.wysiwyg && !config.focusMode ? markHiding() : [],
     EditorView.contentAttributes.of({ spellcheck: config.spellCheck ? 'true' : 'false' }),
     paneTheme({
       isDark: config.isDark,
@@ -93,5 +95,6 @@ export function editorExtensions(
     // 1 MB), so the gutter scrolls with the text instead of staying put when
     // the text scrolls sideways.
     gutters({ fixed: false }),
+    documentChanges(),
   ];
 }

@@ -1,5 +1,7 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import type { CursorPosition } from '../editor/EditorPane';
+import { EditorViewSignal, useEditorView } from '../editor/editorViewSignal';
+import { useFindPanelState } from '../editor/findPanelState';
 import { PreviewPane } from '../render/PreviewPane';
 import { enableSpellChecking, invoke, onOpenExternal, openExternalLink } from './hostClient';
 import { makeDefaultApp } from './defaultAppCommand';
@@ -37,6 +39,7 @@ import './workspace.css';
 // page's first script; the window's frame paints while it arrives.
 const editorModule = import('../editor/EditorPane');
 const EditorPane = lazy(() => editorModule.then((module) => ({ default: module.EditorPane })));
+const FindPanel = lazy(() => import('../editor/FindPanel').then((module) => ({ default: module.FindPanel })));
 
 const noFollowUp = () => {};
 
@@ -64,6 +67,10 @@ export function Workspace() {
   const [scrollRatio, setScrollRatio] = useState(0);
   // The editor takes the keys back by itself once the dialog's flag goes down.
   const welcome = useWelcomeDialog(show, noFollowUp);
+  const [editorViewSignal] = useState(() => new EditorViewSignal());
+  const editorView = useEditorView(editorViewSignal);
+  const findStore = useFindPanelState(focusMode);
+  const [findRequest, setFindRequest] = useState(0);
 
   const active = docs.active;
   // Focus mode is for writing, so it shows the editor even when the view mode has none.
@@ -120,8 +127,14 @@ export function Workspace() {
       setSettingsOpen(false);
       focusEditor();
     },
-    find: () => setFindOpen(true),
-    closeFind: () => setFindOpen(false),
+    find: () => {
+      setFindOpen(true);
+      setFindRequest((n) => n + 1);
+    },
+    closeFind: () => {
+      setFindOpen(false);
+      focusEditor();
+    },
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
     copyText: () => {
@@ -203,8 +216,6 @@ export function Workspace() {
     vault: act.toggleVault,
   });
 
-  // The find pane keeps its flag and callbacks here (`act`) but draws nothing until it is built.
-  void findOpen;
 
   return (
     <div className={focusMode ? 'app focus-active' : 'app'}>
@@ -252,6 +263,17 @@ export function Workspace() {
         <div className={`panes pane-${viewMode}`}>
           {showEditor && (
             <div className="editor-container">
+              {!focusMode && (
+                <Suspense fallback={null}>
+                  <FindPanel
+                    open={findOpen}
+                    view={editorView}
+                    onClose={act.closeFind}
+                    store={findStore}
+                    focusRequest={findRequest}
+                  />
+                </Suspense>
+              )}
               <Suspense fallback={null}>
                 <EditorPane
                   key={active.id}
@@ -265,6 +287,7 @@ export function Workspace() {
                   focusMode={focusMode}
                   typewriter={typewriter}
                   wysiwyg={settings.wysiwyg}
+                  viewSignal={editorViewSignal}
                 />
               </Suspense>
             </div>
