@@ -1,6 +1,6 @@
 // The editor end to end: a document named on the command line opens in its
 // tab, is edited and saved with Ctrl+S to the disk, and a theme chosen in one
-// run is the theme of the next.
+// run is the theme of the next; a CRLF document keeps its line endings.
 
 import { describe, it, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -59,5 +59,29 @@ describe('editing a document in the real program', () => {
       return value === 'github-light' && value;
     }, 20_000);
     assert.equal(theme, 'github-light');
+  });
+
+  it('keeps a CRLF document\'s line endings through an undo and the host\'s save', slow, async () => {
+    const crlf = join(notes, 'windows.md');
+    writeFileSync(crlf, '# Windows\r\n\r\nFirst line.\r\n');
+    await app?.quit();
+    app = await launch([crlf]);
+    const { driver } = app;
+    const dirty = () => driver.executeScript('return document.querySelectorAll(".dirty-indicator").length');
+    assert.ok(
+      await eventually(async () => (await driver.executeScript('return document.querySelector(".cm-content")?.textContent ?? ""')).includes('First line.'), 20_000),
+    );
+    await eventually(() => driver.findElement(By.css('.cm-content')).click().then(() => true));
+    await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
+    await driver.actions().sendKeys('x').perform();
+    await eventually(async () => (await dirty()) === 1);
+    await driver.actions().keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
+    assert.ok(await eventually(async () => (await dirty()) === 0), 'undoing the only edit leaves the document clean');
+
+    await driver.actions().sendKeys('Second line.', Key.ENTER, 'Third').perform();
+    await eventually(async () => (await dirty()) === 1);
+    await driver.actions().keyDown(Key.CONTROL).sendKeys('s').keyUp(Key.CONTROL).perform();
+    await eventually(async () => (await dirty()) === 0, 10_000);
+    assert.equal(readFileSync(crlf, 'utf8'), '# Windows\r\n\r\nFirst line.\r\nSecond line.\r\nThird');
   });
 });

@@ -75,12 +75,18 @@ function programPid(dataHome) {
 /**
  * Launches the program with `args` in a fresh home and data folder, or in the
  * folder of an earlier launch (`options.dir`) to see what that run kept.
- * `options.env` adds environment variables.
+ * A fresh folder counts as past its first run, so no welcome dialog covers
+ * the page, unless `options.firstRun`. `options.env` adds to (or, with
+ * undefined, takes out of) the program's environment.
  * Returns { driver, dir, exitStatus(), kill(), quit() }.
  */
 export async function launch(args = [], options = {}) {
   const dir = options.dir ?? mkdtempSync(join(tmpdir(), 'velloran-e2e-'));
   for (const sub of ['home', 'data', 'config', 'cache']) mkdirSync(join(dir, sub), { recursive: true });
+  if (!options.dir && !options.firstRun) {
+    mkdirSync(join(dir, 'data', 'com.velloran.pro'), { recursive: true });
+    writeFileSync(join(dir, 'data', 'com.velloran.pro', 'first-run-done'), '1');
+  }
   const statusFile = join(dir, 'exit-status');
   rmSync(statusFile, { force: true });
   const wrapper = join(dir, 'velloran-pro');
@@ -117,6 +123,7 @@ export async function launch(args = [], options = {}) {
     VELLORAN_AUTOMATION: '1',
     ...options.env,
   };
+  for (const [name, value] of Object.entries(env)) if (value === undefined) delete env[name];
   const webdriver = spawn('WebKitWebDriver', [`--port=${port}`], { env, cwd: dir, stdio: 'ignore' });
   await waitForDriver(port, Date.now() + 10_000);
 

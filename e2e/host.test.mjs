@@ -17,7 +17,7 @@ function inPage(driver, body, ...args) {
 }
 
 const invokeScript = `
-  window.webkit.messageHandlers.invoke.postMessage(arguments[0]).then(
+  window.__velloranHost.invoke(arguments[0]).then(
     (value) => done({ ok: true, value }),
     (error) => done({ ok: false, error: error && error.message !== undefined ? error.message : String(error) }));`;
 

@@ -10,25 +10,58 @@ import vm from 'node:vm';
 const scriptDir = resolve(import.meta.dirname, '../host/src/platform/scripts');
 const source = (name) => readFileSync(resolve(scriptDir, name), 'utf8');
 
+// What the host's message handlers receive, by handler; the channels are the
+// bridge script's, so every message carries the key.
+const key = '0123456789abcdef0123456789abcdef';
+
 function fakeWindow() {
-  const posted = { shell: [], velloranListen: [] };
+  const posted = { invoke: [], shell: [], velloranListen: [] };
   const listeners = {};
   const handler = (name) => ({
     postMessage(message) {
       posted[name].push(message);
-      return Promise.resolve();
+      return Promise.resolve(name);
     },
   });
   const window = {
     addEventListener: (type, listener) => (listeners[type] = listener),
-    webkit: { messageHandlers: { shell: handler('shell'), velloranListen: handler('velloranListen') } },
+    webkit: {
+      messageHandlers: { invoke: handler('invoke'), shell: handler('shell'), velloranListen: handler('velloranListen') },
+    },
   };
-  return { window, posted, listeners };
+  run(source('bridge.js').replace('__VELLORAN_PAGE_KEY__', key), window);
+  const unkeyed = (name) => posted[name].map((message) => (message.startsWith(key) ? message.slice(key.length) : null));
+  return { window, posted, listeners, unkeyed };
 }
 
 function run(script, window, extra = {}) {
-  vm.runInNewContext(script, { window, URL, setTimeout, ...extra });
+  vm.runInNewContext(script, { window, URL, setTimeout, Object, String, ...extra });
 }
+
+describe('bridge', () => {
+  it('puts the key in front of every message on each channel', async () => {
+    const { window, unkeyed } = fakeWindow();
+    assert.equal(await window.__velloranHost.invoke('{"command":"get_app_version"}'), 'invoke');
+    await window.__velloranHost.shell('{"op":"open_url"}');
+    await window.__velloranHost.listen('file://open-external');
+    assert.deepEqual(unkeyed('invoke'), ['{"command":"get_app_version"}']);
+    assert.deepEqual(unkeyed('shell'), ['{"op":"open_url"}']);
+    assert.deepEqual(unkeyed('velloranListen'), ['file://open-external']);
+  });
+
+  it('keeps its channels when the page changes the handlers afterwards', async () => {
+    const { window, unkeyed } = fakeWindow();
+    window.webkit.messageHandlers.invoke.postMessage = () => Promise.reject('rerouted');
+    window.webkit.messageHandlers.invoke = undefined;
+    await window.__velloranHost.invoke('x');
+    assert.deepEqual(unkeyed('invoke'), ['x']);
+    assert.throws(() => {
+      'use strict';
+      Object.defineProperty(window, '__velloranHost', { value: {} });
+    });
+    assert.ok(Object.isFrozen(window.__velloranHost));
+  });
+});
 
 function anchor({ href, target = '' }) {
   return {
@@ -74,7 +107,7 @@ describe('link opener', () => {
   ];
   for (const [what, link, modifiers, opened] of cases) {
     it(what, () => {
-      const { window, posted, listeners } = fakeWindow();
+      const { window, posted, listeners, unkeyed } = fakeWindow();
       run(source('link_opener.js'), window);
       const prevented = click(listeners, anchor(link), modifiers);
       if (opened === null) {
@@ -82,7 +115,7 @@ describe('link opener', () => {
         assert.deepEqual(posted.shell, []);
       } else {
         assert.equal(prevented, true);
-        assert.deepEqual(posted.shell.map((m) => JSON.parse(m)), [{ op: 'open_url', args: { url: opened } }]);
+        assert.deepEqual(unkeyed('shell').map((m) => JSON.parse(m)), [{ op: 'open_url', args: { url: opened } }]);
       }
     });
   }
@@ -100,7 +133,7 @@ describe('event hub', () => {
     const fake = fakeWindow();
     const deferred = [];
     run(source('events.js'), fake.window, { Object, Map, Set, setTimeout: (fn) => deferred.push(fn) });
-    return { events: fake.window.__velloranEvents, posted: fake.posted, window: fake.window, deferred };
+    return { events: fake.window.__velloranEvents, unkeyed: fake.unkeyed, window: fake.window, deferred };
   }
 
   it('delivers to every listener until each unlistens', () => {
@@ -141,11 +174,11 @@ describe('event hub', () => {
   });
 
   it('tells the host once per event that the page listens', () => {
-    const { events, posted } = hub();
+    const { events, unkeyed } = hub();
     events.listen('file://open-external', () => {});
     events.listen('file://open-external', () => {});
     events.listen('window://close-requested', () => {});
-    assert.deepEqual(posted.velloranListen, ['file://open-external', 'window://close-requested']);
+    assert.deepEqual(unkeyed('velloranListen'), ['file://open-external', 'window://close-requested']);
   });
 
   it('cannot be replaced by the page', () => {

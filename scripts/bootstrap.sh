@@ -12,15 +12,22 @@ packages=(
   xvfb xauth webkit2gtk-driver chromium
   poppler-utils xdotool
   xclip
+  libreoffice-writer-nogui
+  xdg-utils
+  hunspell-en-us
   ripgrep python3
   nodejs npm
   libxxhash-dev
+  fonts-noto-color-emoji
+  clang-16
+  libclang-rt-16-dev
 )
 
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    # A newer Node.js installed outside apt satisfies the need for nodejs/npm.
+    # A Node.js or npm installed outside apt stands in for the package; whether
+    # that Node.js is new enough is select-node.sh's question, below.
     if [[ "$p" == nodejs || "$p" == npm ]] && command -v "${p/nodejs/node}" >/dev/null 2>&1; then
       continue
     fi
@@ -35,6 +42,10 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The Node.js that builds the page: the machine's when new enough, else the project's own.
+node_dir=$(bash "$here/scripts/select-node.sh")
+export PATH="$node_dir:$PATH"
 
 # The page's dependencies; npm ci is skipped when the lock file has not changed.
 cd "$here/ui"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The page's benchmarks in the real program: bash e2e/bench/run.sh BUILD_DIR
 # Typing latency, then preview latency and the export build time, then the
-# side panes (vault on 20,000 files, typing with the panes open), then the cost
-# of crash recovery while typing, each in its own X server. Prints figures
-# only; the load average goes with every table.
+# side panes (vault on 20,000 files, typing with the panes open), then what
+# the editor's tools (WYSIWYG, find panel) cost, then the cost of crash
+# recovery while typing, each in its own X server. Prints figures only; the
+# load average goes with every table.
 # BENCH_BUDGET_S (default 300) caps the typing time per document; KEYSTROKES
 # (default 200) sets the keys per document.
 set -euo pipefail
@@ -25,7 +26,7 @@ for tool in xvfb-run WebKitWebDriver node; do
 done
 
 cd "$root"
-for script in typing preview panels recovery; do
+for script in typing preview panels editorTools recovery; do
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
   xvfb-run -a -s "-screen 0 1600x1000x24" node "e2e/bench/$script.mjs"
 done

@@ -2,7 +2,7 @@
 // command line, puts the caret where typing should happen, types one key at a
 // time through WebDriver and collects latencies measured inside the page.
 
-import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir, loadavg } from 'node:os';
 import { join, basename } from 'node:path';
 import { createRequire } from 'node:module';
@@ -30,7 +30,7 @@ function inPage(driver, body, ...args) {
 // just after the first frame painted once the target paragraph shows the key.
 // "After the frame" is a rAF callback followed by a message-channel hop.
 const probe = String.raw`
-  const [typed, where, startText] = arguments;
+  const [typed, where, startText, observeAttributes] = arguments;
   const article = () => document.querySelector('.preview-pane article');
   const state = window.__bench = { paint: [], preview: [], keys: 0, editorDirty: false, waitingPaint: null, previewShown: 0, previewPending: [] };
   const afterPaint = (start, into) => requestAnimationFrame(() => {
@@ -69,7 +69,7 @@ const probe = String.raw`
     const start = state.waitingPaint;
     state.waitingPaint = null;
     afterPaint(start, state.paint);
-  }).observe(document.querySelector('.cm-content'), { childList: true, subtree: true, characterData: true });
+  }).observe(document.querySelector('.cm-content'), { childList: true, subtree: true, characterData: true, attributes: observeAttributes });
   const shownArticle = article();
   if (shownArticle) new MutationObserver(checkPreview).observe(shownArticle, { childList: true, subtree: true, characterData: true });
   window.addEventListener('keydown', (event) => {
@@ -86,17 +86,38 @@ const probe = String.raw`
  * ('top': the end of the first paragraph; 'end': a new paragraph at the end).
  * With `waitPreview`, each key waits for the preview to show it (or 30 s).
  * `prepare(driver)` runs before the typing, `then(driver, keysTyped)` after it (its answer is `extra`).
+ * `settings` is stored before the program starts; `key(i)` picks the key sent
+ * i-th (the typed text by default), and `moves` says the keys only move the
+ * cursor, so a changed class in the editor's lines counts as its paint too.
  * `env` goes to the program; `rest` ({ every, ms }) pauses typing for `ms` after every `every` keys.
  * Returns { paint: number[], preview: number[], keys, load: number[], extra }.
  */
 export async function typeInto(
   text,
-  { where, count = 200, waitPreview = false, label = 'bench', prepare, then, env, rest } = {},
+  {
+    where,
+    count = 200,
+    waitPreview = false,
+    label = 'bench',
+    prepare,
+    then,
+    settings,
+    key,
+    moves = false,
+    env,
+    rest,
+  } = {},
 ) {
   const folder = mkdtempSync(join(tmpdir(), 'velloran-bench-'));
   const file = join(folder, `${label}.md`);
   writeFileSync(file, text);
-  const app = await launch([file], { env });
+  let dir;
+  if (settings) {
+    dir = join(folder, 'program');
+    mkdirSync(join(dir, 'data', 'com.velloran.pro'), { recursive: true });
+    writeFileSync(join(dir, 'data', 'com.velloran.pro', 'settings.json'), JSON.stringify(settings, null, 2));
+  }
+  const app = await launch([file], { ...(dir ? { dir } : {}), env });
   const { driver } = app;
   try {
     const opened = await eventually(
@@ -132,14 +153,14 @@ export async function typeInto(
     // Let start-up work (first render, diagram pass, counts) settle.
     await driver.sleep(2000);
     const typed = typedText(count);
-    await inPage(driver, probe, typed, where, where === 'top' ? firstParagraph : '');
+    await inPage(driver, probe, typed, where, where === 'top' ? firstParagraph : '', moves);
     const load = [loadavg()[0]];
     // A document so slow that the keys would take all day ends the run early;
     // the report says how many keys were typed.
     const stopAt = Date.now() + Number(process.env.BENCH_BUDGET_S ?? 300) * 1000;
     for (let i = 0; i < count && Date.now() < stopAt; i++) {
       if (rest && i > 0 && i % rest.every === 0) await driver.sleep(rest.ms);
-      await driver.actions().sendKeys(typed[i]).perform();
+      await driver.actions().sendKeys(key ? key(i) : typed[i]).perform();
       await inPage(
         driver,
         `const [i, preview] = arguments; const s = window.__bench; const t0 = performance.now();

@@ -62,6 +62,10 @@ echo "goal: every ratio at most 1.50"
 # Start-up against a bare WebKitGTK window, and memory with the page loaded.
 bash "$(dirname "${BASH_SOURCE[0]}")/startup.sh" "$BUILD" "$RUNS"
 
+# Rendering 100 KB of unclosed display math against prose, in Node.
+echo
+(cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && node tests/bench/renderScaling.mjs)
+
 # The page's typing and preview latency in the real program (its own script).
 echo
 bash "$(dirname "${BASH_SOURCE[0]}")/../../e2e/bench/run.sh" "$BUILD"

@@ -13,15 +13,24 @@ target_link_libraries(velloran_resources PUBLIC PkgConfig::BROTLI)
 
 # --- Scripts added to every page load, compiled in from scripts/*.js --------
 set(page_script_dir ${VELLORAN_HOST_SRC}/platform/scripts)
-set(page_scripts ${page_script_dir}/events.js ${page_script_dir}/link_opener.js
+set(page_scripts ${page_script_dir}/bridge.js ${page_script_dir}/events.js ${page_script_dir}/link_opener.js
                  ${page_script_dir}/first_script_probe.js)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page_scripts}
              ${VELLORAN_HOST_SRC}/platform/page_scripts_data.hpp.in)
+file(READ ${page_script_dir}/bridge.js BRIDGE_JS)
 file(READ ${page_script_dir}/events.js EVENTS_JS)
 file(READ ${page_script_dir}/link_opener.js LINK_OPENER_JS)
 file(READ ${page_script_dir}/first_script_probe.js FIRST_SCRIPT_PROBE_JS)
 configure_file(${VELLORAN_HOST_SRC}/platform/page_scripts_data.hpp.in
                ${VELLORAN_GENERATED}/page_scripts_data.hpp @ONLY)
+
+# --- The page's Content-Security-Policy, compiled in from its text file -----
+set(csp_source ${VELLORAN_HOST_SRC}/platform/content_security_policy.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${csp_source}
+             ${VELLORAN_HOST_SRC}/platform/content_security_policy_data.hpp.in)
+file(READ ${csp_source} CONTENT_SECURITY_POLICY)
+configure_file(${VELLORAN_HOST_SRC}/platform/content_security_policy_data.hpp.in
+               ${VELLORAN_GENERATED}/content_security_policy_data.hpp @ONLY)
 
 # --- Host logic without a toolkit: start-up document, routing, shell rules --
 add_library(velloran_host_logic STATIC
@@ -29,7 +38,10 @@ add_library(velloran_host_logic STATIC
   ${VELLORAN_HOST_SRC}/app/command_router.cpp
   ${VELLORAN_HOST_SRC}/platform/shell_request.cpp
   ${VELLORAN_HOST_SRC}/platform/close_prompt.cpp
-  ${VELLORAN_HOST_SRC}/platform/page_scripts.cpp)
+  ${VELLORAN_HOST_SRC}/platform/page_scripts.cpp
+  ${VELLORAN_HOST_SRC}/platform/page_key.cpp
+  ${VELLORAN_HOST_SRC}/platform/content_security_policy.cpp
+  ${VELLORAN_HOST_SRC}/platform/spelling_languages.cpp)
 target_include_directories(velloran_host_logic PUBLIC ${VELLORAN_HOST_SRC} PRIVATE ${VELLORAN_GENERATED})
 target_link_libraries(velloran_host_logic PUBLIC velloran_core nlohmann_json::nlohmann_json)
 
@@ -72,7 +84,8 @@ add_executable(velloran-pro
   ${VELLORAN_HOST_SRC}/platform/gtk/dialogs.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/file_watcher.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/url_opener.cpp
-  ${VELLORAN_HOST_SRC}/platform/gtk/print_handler.cpp)
+  ${VELLORAN_HOST_SRC}/platform/gtk/print_handler.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/spell_checking.cpp)
 target_link_libraries(velloran-pro PRIVATE velloran_host_logic velloran_page PkgConfig::GTK)
 
 install(TARGETS velloran-pro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -162,6 +162,30 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Messages,
         MessageCase{R"({"command":"a","args":[1]})", std::nullopt}, MessageCase{R"(["get_settings"])", std::nullopt},
         MessageCase{"{", std::nullopt}, MessageCase{"", std::nullopt}));
 
+TEST(MessageTest, RefusesWhatTheJsonReaderRefuses)
+{
+    EXPECT_EQ(bridge::decode_message(R"({"command":"get_app_version","args":{"x":1e400}})").error(),
+        "invalid message: number overflow parsing '1e400'");
+    std::string deep = R"({"command":"get_settings","args":{"a":)" + std::string(100'000, '[')
+        + std::string(100'000, ']') + "}}";
+    auto refused = bridge::decode_message(deep);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().starts_with("invalid message: parse error at line 1, column "));
+    EXPECT_TRUE(refused.error().ends_with(": nesting deeper than 256 levels"));
+}
+
+TEST_F(BridgeTest, RepliesKeepTheirKeysInTheOrderThePageReadsThem)
+{
+    std::string doc = path_of("vault/Doc.md");
+    write_bytes(doc, "alpha\n");
+    EXPECT_EQ(bridge::encode_reply(call("read_file_path", {{"path", doc}}).value()),
+        R"({"path":")" + doc + R"(","content":"alpha\n"})");
+    EXPECT_EQ(bridge::encode_reply(call("list_vault_files", {{"root", path_of("vault")}}).value()),
+        R"([{"path":")" + doc + R"(","name":"Doc.md","isDir":false,"size":6}])");
+    EXPECT_EQ(bridge::encode_reply(call("search_vault", {{"root", path_of("vault")}, {"query", "alpha"}}).value()),
+        R"([{"path":")" + doc + R"(","line":1,"text":"alpha"}])");
+}
+
 TEST(MessageTest, KeepsTheArguments)
 {
     auto call = bridge::decode_message(R"({"command":"read_file_path","args":{"path":"a.md","n":[1,2]}})");

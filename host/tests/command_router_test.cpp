@@ -47,7 +47,6 @@ protected:
                 return home + "/xdg";
             return std::nullopt;
         };
-        env.launch = [](const std::vector<std::string>&) {};
         m_table = std::make_shared<bridge::CommandTable>(std::move(env));
     }
     void TearDown() override { std::filesystem::remove_all(m_home); }
@@ -93,7 +92,8 @@ TEST_F(CommandRouter, RefusesUnknownNamesAndMalformedMessagesWithoutATask)
         ASSERT_FALSE(*outcome) << c.message;
         EXPECT_EQ(outcome->error(), c.error);
     }
-    for (const char* malformed : {"", "not json", "[]", R"({"args":{}})", R"({"command":42})"}) {
+    for (const char* malformed : {"", "not json", "[]", R"({"args":{}})", R"({"command":42})",
+                                  R"({"command":"get_app_version","args":{"x":1e400}})"}) {
         auto outcome = route(malformed);
         ASSERT_TRUE(outcome) << malformed;
         EXPECT_FALSE(*outcome) << malformed;

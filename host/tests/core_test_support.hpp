@@ -26,7 +26,7 @@
 namespace velloran::testing {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using json = bridge::json;
 
 inline std::string read_bytes(const fs::path& path)
 {
@@ -50,10 +50,12 @@ inline std::vector<std::string> names_in(const fs::path& folder)
     return names;
 }
 
-/// A launcher that records what it was asked to start.
-struct RecordedLaunches {
-    std::mutex mutex; // guards calls
+/// Stands in for the programs the commands run: records each command line
+/// and answers it with `answer` (by default: success, no output).
+struct ScriptedRuns {
+    std::mutex mutex; // guards calls and answer
     std::vector<std::vector<std::string>> calls;
+    std::function<commands::result<commands::ProcessOutput>(const std::vector<std::string>&)> answer;
 };
 
 /// Each test gets a fresh folder; XDG_DATA_HOME points into it and HOME to a
@@ -90,17 +92,20 @@ protected:
     commands::Environment env()
     {
         auto variables = m_variables;
-        auto launches = m_launches;
+        auto runs = m_runs;
+        auto program = m_program;
         return commands::Environment{
             .getenv = [variables](std::string_view name) -> std::optional<std::string> {
                 auto found = variables.find(std::string(name));
                 return found == variables.end() ? std::nullopt : std::optional(found->second);
             },
-            .launch =
-                [launches](const std::vector<std::string>& argv) {
-                    std::lock_guard guard(launches->mutex);
-                    launches->calls.push_back(argv);
+            .run =
+                [runs](const std::vector<std::string>& argv) -> commands::result<commands::ProcessOutput> {
+                    std::lock_guard guard(runs->mutex);
+                    runs->calls.push_back(argv);
+                    return runs->answer ? runs->answer(argv) : commands::ProcessOutput{};
                 },
+            .program_path = [program]() -> commands::result<std::string> { return program; },
         };
     }
 
@@ -113,7 +118,9 @@ protected:
 
     std::string path_of(const fs::path& relative) const { return (m_root / relative).string(); }
 
-    std::shared_ptr<RecordedLaunches> m_launches = std::make_shared<RecordedLaunches>();
+    std::shared_ptr<ScriptedRuns> m_runs = std::make_shared<ScriptedRuns>();
+    /// What the environment reports as the running program.
+    std::string m_program = "/opt/velloran/velloran-pro";
 
 private:
     fs::path m_root;

@@ -138,7 +138,7 @@ TEST_F(DiskChangesTest, ReadStampedStampsExactlyTheBytesAndRefusesWhatIsNoFile)
     EXPECT_EQ(commands::read_stamped(path_of("folder.md")).error(), "Is a directory (os error 21)");
     std::string fifo = path_of("pipe.md");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(commands::read_stamped(fifo).error(), "not a regular file") << "and it returned instead of blocking";
+    EXPECT_EQ(commands::read_stamped(fifo).error(), "Not a regular file (a named pipe)") << "and it returned instead of blocking";
     EXPECT_EQ(commands::check_disk(fifo, stamp_of(path))->state, DiskState::missing);
 }
 

@@ -64,6 +64,40 @@ TEST_F(DocumentsTest, ReadFailuresCarryTheOsText)
     EXPECT_FALSE(fs::exists(data_dir()));
 }
 
+struct SpecialFileCase {
+    const char* label;
+    std::function<void(const fs::path&)> make;
+    const char* error;
+};
+
+class SpecialFiles : public DocumentsTest, public ::testing::WithParamInterface<SpecialFileCase> {};
+
+// A pipe or a device named like a document is refused at once: reading a
+// pipe would wait for a writer for ever, a device may never end (/dev/zero).
+TEST_P(SpecialFiles, AreNotReadAndNotWaitedFor)
+{
+    fs::path path = root() / "special.md";
+    GetParam().make(path);
+    EXPECT_EQ(call("read_file_path", {{"path", path.string()}}).error(), GetParam().error);
+    EXPECT_FALSE(fs::exists(data_dir()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFiles,
+    ::testing::Values(
+        SpecialFileCase{"named_pipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+            "Not a regular file (a named pipe)"},
+        SpecialFileCase{"link_to_a_device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+            "Not a regular file (a device)"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DocumentsTest, SavingToAPipeNobodyReadsFailsInsteadOfWaiting)
+{
+    fs::path path = root() / "pipe.md";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(call("save_file_path", {{"path", path.string()}, {"content", "x"}}).error(),
+        "No such device or address (os error 6)");
+}
+
 TEST_F(DocumentsTest, SaveCreatesWithUmaskModeAndEmptyDocumentIsZeroBytes)
 {
     std::string path = path_of("new.md");
@@ -138,6 +172,67 @@ TEST_F(DocumentsTest, FailedSaveLeavesOldContentAndNoTemporaryFile)
     EXPECT_TRUE(temporary_files_in(root()).empty());
     EXPECT_FALSE(fs::exists(data_dir() / "recent-files.json"));
 }
+
+// Runs `save` with writes past `limit` bytes refused, as a full disk refuses them.
+template <typename Save>
+auto with_file_size_limit(rlim_t limit, Save save)
+{
+    struct rlimit saved {};
+    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = limit;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto outcome = save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+    return outcome;
+}
+
+TEST_F(DocumentsTest, HardLinkedFileKeepsItsOldContentWhenTheDiskIsFull)
+{
+    // Written in place to keep the links together; the space is claimed
+    // before the old bytes are touched.
+    std::string path = path_of("linked.md");
+    std::string old_content = std::string(2048, 'o') + " precious";
+    write_bytes(path, old_content);
+    fs::create_hard_link(path, root() / "other-link.md");
+    auto reply = with_file_size_limit(4096, [&] {
+        return call("save_file_path", {{"path", path}, {"content", std::string(64 * 1024, 'n')}});
+    });
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error(), "File too large (os error 27)");
+    EXPECT_EQ(read_bytes(path), old_content);
+    EXPECT_EQ(fs::hard_link_count(path), 2u);
+
+    // A shorter text still replaces a longer one whole.
+    ASSERT_TRUE(call("save_file_path", {{"path", path}, {"content", "short"}}).has_value());
+    EXPECT_EQ(read_bytes(root() / "other-link.md"), "short");
+}
+
+class LongNames : public DocumentsTest, public ::testing::WithParamInterface<std::string> {};
+
+// The temporary file's name is longer than its target's; a legal name must
+// still be saved.
+TEST_P(LongNames, AreSavedAndLeaveNoTemporaryFile)
+{
+    std::string path = path_of(GetParam());
+    ASSERT_TRUE(call("save_file_path", {{"path", path}, {"content", "long"}}).has_value());
+    EXPECT_EQ(read_bytes(path), "long");
+    ASSERT_TRUE(call("save_file_path", {{"path", path}, {"content", "longer"}}).has_value());
+    EXPECT_EQ(read_bytes(path), "longer");
+    EXPECT_TRUE(temporary_files_in(root()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LongNames,
+    ::testing::Values(std::string(248, 'a') + ".md", std::string(252, 'b') + ".md",
+        // 2-byte characters: the cut must not split one.
+        "x" + [] {
+            std::string name;
+            for (int count = 0; count < 125; ++count)
+                name += "é";
+            return name;
+        }() + ".md"));
 
 TEST_F(DocumentsTest, WritableFileInReadOnlyFolderIsWrittenInPlace)
 {

@@ -36,21 +36,5 @@ TEST_F(FirstRunTest, UnresolvableDataDirectoryHasTheDataDirPrefix)
     EXPECT_EQ(call("first_run_complete").error(), "data dir: unknown path");
 }
 
-TEST_F(FirstRunTest, DefaultAppRegistrationStartsXdgMimeAndNeverFails)
-{
-    EXPECT_EQ(call("open_default_apps_settings").value(), json(nullptr));
-    std::lock_guard guard(m_launches->mutex);
-    ASSERT_EQ(m_launches->calls.size(), 1u);
-    EXPECT_EQ(m_launches->calls[0],
-        (std::vector<std::string>{"xdg-mime", "default", "velloran-pro.desktop", "text/markdown"}));
-}
-
-TEST_F(FirstRunTest, RealLauncherIgnoresAMissingProgram)
-{
-    auto env = commands::Environment::from_process();
-    env.launch({"velloran-no-such-program-anywhere"});
-    SUCCEED();
-}
-
 } // namespace
 } // namespace velloran::testing

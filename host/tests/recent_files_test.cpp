@@ -93,7 +93,7 @@ TEST_F(RecentFilesTest, MissingEntriesAreHiddenButKeptUntilTheNextUpdate)
     EXPECT_EQ(read_bytes(list_file()).find(b), std::string::npos);
 }
 
-class UnparsableList : public RecentFilesTest, public ::testing::WithParamInterface<const char*> {};
+class UnparsableList : public RecentFilesTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(UnparsableList, ReadsAsEmptyAndIsReplacedByTheNextUpdate)
 {
@@ -106,7 +106,7 @@ TEST_P(UnparsableList, ReadsAsEmptyAndIsReplacedByTheNextUpdate)
 
 INSTANTIATE_TEST_SUITE_P(Texts, UnparsableList,
     ::testing::Values("not json at all", "", "[\"/x\",", "{\"a\": 1}", "[\"/tmp\", 5]", "[\"/tmp\"] trailing",
-        "\xEF\xBB\xBF[\"/tmp\"]"));
+        "\xEF\xBB\xBF[\"/tmp\"]", "[1e400]", std::string(100'000, '[') + std::string(100'000, ']')));
 
 TEST_F(RecentFilesTest, AnyJsonLayoutIsAccepted)
 {

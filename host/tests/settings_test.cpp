@@ -22,7 +22,8 @@ TEST_P(SettingsLayout, IsWrittenByteForByte)
 {
     ASSERT_TRUE(call("set_settings", {{"settings", json::parse(GetParam().sent)}}).has_value());
     EXPECT_EQ(read_bytes(settings_file()), GetParam().stored);
-    EXPECT_EQ(call("get_settings").value(), json::parse(GetParam().sent));
+    // Read back with the keys sorted, as they are stored.
+    EXPECT_EQ(call("get_settings").value(), json(nlohmann::json::parse(GetParam().sent)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SettingsLayout,
@@ -57,7 +58,7 @@ TEST_F(SettingsTest, HandWrittenFileIsReadAsItIs)
 }
 
 struct BrokenCase {
-    const char* text;
+    std::string text;
     const char* error;
 };
 
@@ -75,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, BrokenSettings,
         BrokenCase{"{", "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of "
                         "input; expected string literal"},
         BrokenCase{"{}\n{}", "parse error at line 2, column 1: syntax error while parsing value - unexpected '{'; "
-                             "expected end of input"}));
+                             "expected end of input"},
+        // Neither a number past a double's range nor a file nested far too
+        // deep for the JSON library to copy may take the host down.
+        BrokenCase{"{\"editorFontSize\": 1e400}", "number overflow parsing '1e400'"},
+        BrokenCase{std::string(100'000, '[') + std::string(100'000, ']'),
+            "parse error at line 1, column 257: nesting deeper than 256 levels"}));
 
 TEST_F(SettingsTest, SetCreatesTheDataDirectory)
 {

@@ -50,6 +50,10 @@ TEST(ShellRequest, DecodesEachOperation)
     EXPECT_EQ(files[0].known, stamp);
     EXPECT_EQ(files[1].known, std::nullopt);
     EXPECT_EQ(files[2].path, "/c.md");
+
+    auto spelling = decode_shell_request(R"({"op":"enable_spell_checking"})");
+    ASSERT_TRUE(spelling) << spelling.error();
+    EXPECT_TRUE(std::holds_alternative<EnableSpellChecking>(*spelling));
 }
 
 struct Malformed {
@@ -85,8 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"files_missing", R"({"op":"watch_files","args":{}})", "files must be an array"},
         Malformed{"file_without_path", R"({"op":"watch_files","args":{"files":[{"stamp":null}]}})", "needs a path"},
         Malformed{"stamp_made_up", R"({"op":"watch_files","args":{"files":[{"path":"/a.md","stamp":{"size":1}}]}})",
-                  "a stamp must be one the host gave"}),
+                  "a stamp must be one the host gave"},
+        Malformed{"number_out_of_range", R"({"op":"open_url","args":{"url":"x","n":1e400}})", "not a JSON object"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShellRequest, RefusesMessagesNestedTooDeep)
+{
+    std::string deep = R"({"op":"open_url","args":{"url":"x","n":)" + std::string(100'000, '[') +
+                       std::string(100'000, ']') + "}}";
+    auto request = decode_shell_request(deep);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.error(), "shell message is not a JSON object");
+}
 
 struct UrlCase {
     const char* url;

@@ -1,6 +1,11 @@
 #include "core_test_support.hpp"
 
+#include "commands/unicode.hpp"
 #include "commands/vault.hpp"
+
+#include <sys/resource.h>
+
+#include <cctype>
 
 namespace velloran::testing {
 namespace {
@@ -109,11 +114,30 @@ TEST_F(VaultTest, BrokenLinkIsListedWithSizeZeroAndLinkedFoldersAreWalked)
     EXPECT_EQ(entries[1]["size"], 3);
 }
 
-TEST_F(VaultTest, LinkCycleEndsAtTheDepthLimit)
+TEST_F(VaultTest, LinksBackUpTheTreeAreNotWalkedAgain)
 {
+    // Four links into the vault itself made the walk grow as the eighth power
+    // of their number (87,381 entries) before the depth limit ended it.
     add("note.md");
-    fs::create_directory_symlink(vault(), vault() / "loop");
-    EXPECT_EQ(listed_names().size(), 9u); // the root's note plus one per level through the loop
+    add("sub/inner.md");
+    for (const char* name : {"loop1", "loop2", "loop3", "loop4"})
+        fs::create_directory_symlink(vault(), vault() / name);
+    fs::create_directory_symlink(vault() / "sub", vault() / "sub" / "self");
+    fs::create_directory_symlink(vault(), vault() / "sub" / "up");
+    // A link to a folder off the way down is walked like any other folder.
+    add("../beside/linked.md");
+    fs::create_directory_symlink(root() / "beside", vault() / "sub" / "beside");
+    EXPECT_EQ(listed_names(), (std::vector<std::string>{"sub/inner.md", "sub/beside/linked.md", "note.md"}));
+}
+
+TEST_F(VaultTest, PipesAndDevicesAreNeitherListedNorRead)
+{
+    add("a.md", "needle\n");
+    ASSERT_EQ(::mkfifo((vault() / "pipe.md").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", vault() / "zero.md");
+    fs::create_symlink("/dev/null", vault() / "null.md");
+    EXPECT_EQ(listed_names(), std::vector<std::string>{"a.md"});
+    EXPECT_EQ(hit_texts("needle"), std::vector<std::string>{"needle"});
 }
 
 TEST_F(VaultTest, MissingRootListsNothingButSearchFails)
@@ -253,6 +277,117 @@ TEST_F(VaultTest, FolderNamedInAnotherEncodingIsWalkedAndShownWithReplacement)
     ASSERT_EQ(hits.size(), 1u) << "the file is read by its real name";
     EXPECT_EQ(hits[0]["path"], shown);
     EXPECT_NO_THROW((void)hits.dump());
+}
+
+// The lines of `text` that contain `query` (ASCII, any case), numbered, the
+// way a search reports them; the reference for the block-wise reader.
+std::vector<std::pair<std::uint64_t, std::string>> reference_hits(const std::string& text, const std::string& query)
+{
+    auto lower = [](std::string value) {
+        for (auto& character : value)
+            character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+        return value;
+    };
+    std::vector<std::pair<std::uint64_t, std::string>> hits;
+    std::uint64_t number = 0;
+    std::size_t start = 0;
+    while (start < text.size() && hits.size() < commands::search_hit_limit) {
+        std::size_t end = text.find('\n', start);
+        bool last = end == std::string::npos;
+        std::string line = text.substr(start, last ? std::string::npos : end - start);
+        if (!last && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        ++number;
+        if (lower(line).find(lower(query)) != std::string::npos)
+            hits.emplace_back(number,
+                line.size() <= 120 ? line : std::string(commands::prefix_on_boundary(line, 120)) + "…");
+        start = last ? text.size() : end + 1;
+    }
+    return hits;
+}
+
+struct LargeFileCase {
+    const char* label;
+    std::function<std::string()> content;
+};
+
+class LargeFiles : public VaultTest, public ::testing::WithParamInterface<LargeFileCase> {};
+
+// Files are read in blocks of 256 KiB, and lines past 1 MiB in windows: hits
+// that straddle either edge keep their line numbers and texts.
+TEST_P(LargeFiles, GiveTheHitsOfAWholeFileRead)
+{
+    std::string content = GetParam().content();
+    add("large.md", content);
+    auto hits = search("needle");
+    auto expected = reference_hits(content, "needle");
+    ASSERT_EQ(hits.size(), expected.size());
+    for (std::size_t index = 0; index < hits.size(); ++index) {
+        EXPECT_EQ(hits[index]["line"], expected[index].first) << index;
+        EXPECT_EQ(hits[index]["text"], expected[index].second) << index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LargeFiles,
+    ::testing::Values(
+        LargeFileCase{"lines_across_blocks",
+            [] {
+                // Lines of varied length, every seventh a hit, CRLF ends.
+                std::string text;
+                for (int line = 0; line < 40'000; ++line)
+                    text += std::string(static_cast<std::size_t>(line % 23), 'x')
+                        + (line % 7 == 0 ? "NeedLe" : "hay") + "\r\n";
+                return text;
+            }},
+        LargeFileCase{"long_lines",
+            [] {
+                // A needle astride the edge of two windows, one just before a
+                // CRLF, one at the very end; a long line without any; a short
+                // line between.
+                std::string far(3 * 1024 * 1024, 'z');
+                far.replace(1536 * 1024 - 3, 6, "needle");
+                std::string none(2 * 1024 * 1024 + 17, 'y');
+                std::string late = std::string(1536 * 1024, 'w') + "needle";
+                return far + "\n" + none + "\n" + late + "\r\nneedle short\n" + std::string(1200 * 1024, 'v')
+                    + "needle";
+            }},
+        LargeFileCase{"characters_across_blocks",
+            [] {
+                // Two- and three-byte characters cut by block and window edges.
+                std::string text;
+                for (int line = 0; text.size() < 700 * 1024; ++line) {
+                    for (int unit = 0; unit < 30; ++unit)
+                        text += "é✓ ";
+                    text += line % 50 == 0 ? "Needle\n" : "hay\n";
+                }
+                std::string long_line;
+                while (long_line.size() < 1300 * 1024)
+                    long_line += "é✓";
+                return text + long_line + " needle\n";
+            }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(VaultTest, FileThatStopsBeingUtf8PastItsFirstBlockIsSkipped)
+{
+    add("a.md", "needle\n" + std::string(600 * 1024, 'x') + "\ncaf\xE9\n");
+    EXPECT_TRUE(search("needle").empty());
+}
+
+TEST_F(VaultTest, HugeFileIsSearchedWithoutHoldingIt)
+{
+    // A sparse file of 512 MiB without a line end: read whole, it would take
+    // its size in memory.
+    add("notes.md", "needle\n");
+    {
+        std::ofstream huge(vault() / "huge.md", std::ios::binary);
+    }
+    ASSERT_EQ(::truncate((vault() / "huge.md").c_str(), 512L * 1024 * 1024), 0);
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(hit_texts("needle"), std::vector<std::string>{"needle"});
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak resident size grew by KiB";
 }
 
 TEST_F(VaultTest, UnreadableOrNonUtf8FilesAreSkipped)

@@ -2,8 +2,10 @@
 
 namespace velloran::app {
 
-void route_invoke(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& shell,
-                  std::string_view message, platform::Reply reply)
+namespace {
+
+void route(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& shell, std::string_view message,
+           platform::Reply& reply)
 {
     auto call = bridge::decode_message(message);
     if (!call) {
@@ -26,6 +28,20 @@ void route_invoke(const std::shared_ptr<bridge::CommandTable>& table, platform::
             return table->run(call.command, call.args, stamp);
         },
         std::move(reply));
+}
+
+} // namespace
+
+void route_invoke(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& shell,
+                  std::string_view message, platform::Reply reply)
+{
+    try {
+        route(table, shell, message, reply);
+    } catch (...) {
+        // Out of memory while routing: the page still gets its one answer
+        // (a reply already handed on is empty and ignores this).
+        reply.send(std::unexpected(std::string(commands::background_task_failed_text)));
+    }
 }
 
 } // namespace velloran::app

@@ -2,6 +2,7 @@
 
 #include "bridge/arguments.hpp"
 #include "bridge/document_commands.hpp"
+#include "commands/default_app.hpp"
 #include "commands/documents.hpp"
 #include "commands/first_run.hpp"
 #include "commands/recent_files.hpp"
@@ -111,13 +112,15 @@ result<json> get_settings(const State& state, std::string_view, const json&, std
     auto value = commands::get_settings(state.env);
     if (!value)
         return std::unexpected(std::move(value).error());
-    return std::move(*value);
+    // The store's objects are key-sorted; the reply keeps that order.
+    return json(*value);
 }
 
 result<json> set_settings(const State& state, std::string_view name, const json& args, std::uint64_t stamp)
 {
     auto settings = VELLORAN_TRY_ARG(value_arg(args, name, "settings"));
-    return done(commands::set_settings(state.env, settings, stamp, state.settings_sequence));
+    // The store writes keys sorted, whatever order the page sent them in.
+    return done(commands::set_settings(state.env, nlohmann::json(settings), stamp, state.settings_sequence));
 }
 
 result<json> set_vault_root(const State& state, std::string_view name, const json& args, std::uint64_t)
@@ -160,8 +163,7 @@ result<json> first_run_complete(const State& state, std::string_view, const json
 
 result<json> open_default_apps_settings(const State& state, std::string_view, const json&, std::uint64_t)
 {
-    commands::open_default_apps_settings(state.env);
-    return json(nullptr);
+    return done(commands::make_default_app(state.env));
 }
 
 result<json> get_app_version(const State&, std::string_view, const json&, std::uint64_t)
@@ -253,7 +255,7 @@ result<json> CommandTable::run(std::string_view name, const json& args, std::uin
         return entry->handler(*m_state, name, args, stamp);
     } catch (...) {
         // Out of memory and the like: the page still gets its one reply.
-        return std::unexpected(std::string("background task failed"));
+        return std::unexpected(std::string(commands::background_task_failed_text));
     }
 }
 

@@ -8,7 +8,11 @@
 
 namespace velloran::bridge {
 
-using json = nlohmann::json;
+/// The bridge's JSON: objects keep their members in insertion order, so a
+/// reply reaches the page with its keys in the order the command built them
+/// (`path` before `content`, say). Settings are the exception: the store
+/// sorts them itself.
+using json = nlohmann::ordered_json;
 template <typename T>
 using result = std::expected<T, std::string>;
 
@@ -19,8 +23,14 @@ struct Call {
 };
 
 /// Parses one message from the page: the JSON text {"command": string,
-/// "args": object}. A message of any other shape fails with a text that says
-/// what is wrong. Any thread.
+/// "args": object}. A message of any other shape, or one the JSON reader
+/// refuses (too deep, a number out of range), fails with a text that says
+/// what is wrong. Never throws. Any thread.
 result<Call> decode_message(std::string_view message);
+
+/// The JSON text of a reply's value, as the page receives it: compact, and
+/// any text that is not UTF-8 shows U+FFFD in its place. Only running out of
+/// memory throws. Any thread.
+std::string encode_reply(const json& value);
 
 } // namespace velloran::bridge

@@ -1,16 +1,16 @@
 #include "commands/atomic_file.hpp"
 
 #include "commands/os_error.hpp"
+#include "commands/temporary_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <optional>
-#include <random>
 
 namespace velloran::commands {
 namespace detail {
@@ -66,35 +66,53 @@ result<> write_all(int fd, std::string_view bytes)
     return {};
 }
 
+// Claims the disk space `size` bytes need in the file before any old byte is
+// overwritten, so that a full disk fails the save while the old content is
+// still whole. A file system that cannot reserve space is written as before.
+result<> reserve_space(int fd, std::size_t size)
+{
+    if (size == 0)
+        return {};
+    while (::fallocate(fd, 0, 0, static_cast<off_t>(size)) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EOPNOTSUPP || errno == ENOSYS)
+            return {};
+        return failure(last_os_error_text());
+    }
+    return {};
+}
+
+// Writes into the file itself, keeping its identity (hard links, a device).
+// The space is reserved first and the old content cut only after the new one
+// is written, so a full disk leaves it untouched; but a crash or kill during
+// the write itself can leave a mix of old and new bytes. Only a rename is
+// free of that, and a rename would split the file from its other links.
 result<> write_in_place(const std::string& path, std::string_view bytes)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // O_NONBLOCK: a named pipe without a reader fails at once instead of
+    // holding a worker thread for ever.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return failure(last_os_error_text());
-    auto written = write_all(fd, bytes);
+    struct stat info {};
+    result<> written;
+    if (::fstat(fd, &info) != 0)
+        written = failure(last_os_error_text());
+    bool regular = written && S_ISREG(info.st_mode);
+    if (written && !regular && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        written = failure(last_os_error_text());
+    if (written && regular)
+        written = reserve_space(fd, bytes.size());
+    if (written)
+        written = write_all(fd, bytes);
+    if (written && regular && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        written = failure(last_os_error_text());
     if (written && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
         written = failure(last_os_error_text());
     if (::close(fd) != 0 && written && errno != EINTR)
         written = failure(last_os_error_text());
     return written;
-}
-
-std::string temporary_name_for(std::string_view target)
-{
-    static std::atomic<unsigned> counter{0};
-    thread_local std::minstd_rand random(std::random_device{}());
-    std::string_view folder = parent_of(target);
-    auto slash = target.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder == "." && slash == std::string_view::npos ? std::string()
-                                                                              : std::string(folder);
-    if (!temporary.empty() && temporary.back() != '/')
-        temporary.push_back('/');
-    temporary += ".";
-    temporary += name;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
-        + std::to_string(random() & 0xFFFFFF);
-    return temporary;
 }
 
 enum class Outcome { written, use_in_place };
@@ -105,11 +123,15 @@ result<Outcome> write_through_rename(const std::string& target, std::string_view
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = temporary_name_for(target);
+        temporary = temporary_path_for(target);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
+    // Held until the file is closed: tells a sweep in another process that
+    // this temporary file is in use, however long the write takes.
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX | LOCK_NB);
     if (fd < 0) {
         // A folder that takes no new file may still hold a writable file.
         if (existing && (errno == EACCES || errno == EPERM))
@@ -168,6 +190,9 @@ result<Outcome> write_through_rename(const std::string& target, std::string_view
 result<> write_file_atomically(const std::string& path, std::string_view bytes)
 {
     std::string target = VELLORAN_TRY(detail::final_target(path));
+    // Before writing: what earlier saves killed on the way left here may be
+    // the very space this one needs.
+    sweep_stale_temporaries(std::string(detail::parent_of(target)));
 
     std::optional<struct stat> existing;
     struct stat info {};

@@ -19,6 +19,13 @@ namespace velloran::commands {
 ///   its owner cannot be kept, the rename cannot reach it (EXDEV, EBUSY), or
 ///   the folder refuses a new file (EACCES, EPERM) while the file itself may
 ///   be writable. A file we may not write fails as a plain write would.
+///   In place, the new size is reserved before any old byte is touched, so a
+///   full disk fails the save with the old content whole; a crash or kill
+///   in the middle of an in-place write can still leave the file torn.
+/// - The temporary file's name fits the folder's name limit, however long
+///   the target's name (see temporary_file.hpp).
+/// - Before writing, stale temporary files that saves killed on the way left
+///   in the folder are removed (sweep_stale_temporaries).
 /// - A failure leaves the old content and removes the temporary file.
 ///
 /// The error is the OS error text. Any thread.

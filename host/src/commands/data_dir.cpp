@@ -31,17 +31,22 @@ result<> create_directories(const std::string& path)
 
 } // namespace detail
 
-result<std::string> resolve_data_dir(const Environment& env)
+result<std::string> resolve_data_home(const Environment& env)
 {
     auto lookup = [&](std::string_view name) -> std::optional<std::string> {
         return env.getenv ? env.getenv(name) : std::nullopt;
     };
     // Relative values are invalid by the XDG base directory rules and ignored.
     if (auto data_home = lookup("XDG_DATA_HOME"); data_home && data_home->starts_with('/'))
-        return join_path(*data_home, application_id);
+        return *data_home;
     if (auto home = lookup("HOME"); home && !home->empty())
-        return join_path(join_path(*home, ".local/share"), application_id);
+        return join_path(*home, ".local/share");
     return failure(std::string(unknown_path_text));
+}
+
+result<std::string> resolve_data_dir(const Environment& env)
+{
+    return join_path(VELLORAN_TRY(resolve_data_home(env)), application_id);
 }
 
 std::string user_data_dir_error(std::string error)
@@ -52,11 +57,16 @@ std::string user_data_dir_error(std::string error)
 result<std::string> ensure_data_dir(const Environment& env)
 {
     std::string path = VELLORAN_TRY(resolve_data_dir(env));
+    VELLORAN_TRY_VOID(ensure_directory(path));
+    return path;
+}
+
+result<> ensure_directory(const std::string& path)
+{
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0)
-        return path;
-    VELLORAN_TRY_VOID(detail::create_directories(path));
-    return path;
+        return {};
+    return detail::create_directories(path);
 }
 
 } // namespace velloran::commands

@@ -14,6 +14,11 @@ inline constexpr std::string_view unknown_path_text = "unknown path";
 /// Prefix of the recent-list and settings commands' resolver failures.
 inline constexpr std::string_view user_data_dir_prefix = "Could not get user data dir: ";
 
+/// $XDG_DATA_HOME, or ~/.local/share when XDG_DATA_HOME is unset or not
+/// absolute. Creates nothing; fails with unknown_path_text when HOME cannot
+/// be found either. Any thread.
+result<std::string> resolve_data_home(const Environment& env);
+
 /// $XDG_DATA_HOME/com.velloran.pro, or ~/.local/share/com.velloran.pro when
 /// XDG_DATA_HOME is unset or not absolute. Creates nothing; fails with
 /// unknown_path_text when HOME cannot be found either. Any thread.
@@ -28,5 +33,9 @@ std::string user_data_dir_error(std::string error);
 /// (mode 0700) when nothing is there. Fails with unknown_path_text or the OS
 /// error text. Any thread.
 result<std::string> ensure_data_dir(const Environment& env);
+
+/// Creates `path` and its missing parents (mode 0700) when nothing is there.
+/// Fails with the OS error text. Any thread.
+result<> ensure_directory(const std::string& path);
 
 } // namespace velloran::commands

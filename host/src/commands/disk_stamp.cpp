@@ -23,7 +23,6 @@ namespace detail {
 // anyway: its next change brings another check.
 constexpr int read_attempts = 3;
 constexpr std::size_t hash_block = 1 << 16;
-constexpr std::string_view not_regular_text = "not a regular file";
 
 std::int64_t nanoseconds(const timespec& time)
 {
@@ -83,10 +82,8 @@ result<> open_regular(const std::string& path, Descriptor& file, struct stat& in
         return failure(last_os_error_text());
     if (::fstat(file.fd, &info) != 0)
         return failure(last_os_error_text());
-    if (S_ISDIR(info.st_mode))
-        return failure(os_error_text(EISDIR));
     if (!S_ISREG(info.st_mode))
-        return failure(std::string(not_regular_text));
+        return failure(not_regular_file_text(info.st_mode));
     return {};
 }
 
@@ -148,7 +145,7 @@ std::string decimal(std::uint64_t number) { return std::to_string(number); }
 std::string decimal(std::int64_t number) { return std::to_string(number); }
 
 template <typename Number>
-bool parse_decimal(const nlohmann::json& value, Number& out)
+bool parse_decimal(const nlohmann::ordered_json& value, Number& out)
 {
     if (!value.is_string())
         return false;
@@ -210,17 +207,17 @@ result<DiskCheck> check_disk(const std::string& path, const std::optional<DiskSt
     return DiskCheck{same ? DiskState::same : DiskState::changed, *now};
 }
 
-nlohmann::json stamp_to_json(const DiskStamp& stamp)
+nlohmann::ordered_json stamp_to_json(const DiskStamp& stamp)
 {
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stamp.hash));
-    return nlohmann::json{{"size", detail::decimal(stamp.size)}, {"modified", detail::decimal(stamp.modified_ns)},
+    return nlohmann::ordered_json{{"size", detail::decimal(stamp.size)}, {"modified", detail::decimal(stamp.modified_ns)},
         {"changed", detail::decimal(stamp.changed_ns)}, {"inode", detail::decimal(stamp.inode)},
         {"device", detail::decimal(stamp.device)}, {"hash", std::string(hash)},
         {"taken", detail::decimal(stamp.taken_ns)}};
 }
 
-std::optional<DiskStamp> stamp_from_json(const nlohmann::json& value)
+std::optional<DiskStamp> stamp_from_json(const nlohmann::ordered_json& value)
 {
     if (!value.is_object())
         return std::nullopt;

@@ -73,9 +73,9 @@ result<DiskCheck> check_disk(const std::string& path, const std::optional<DiskSt
 
 /// The stamp as the page carries it: 64-bit numbers as decimal strings (a
 /// JavaScript number cannot hold them), the hash as 16 hex digits.
-nlohmann::json stamp_to_json(const DiskStamp& stamp);
+nlohmann::ordered_json stamp_to_json(const DiskStamp& stamp);
 
 /// The reverse of stamp_to_json; nullopt for anything else.
-std::optional<DiskStamp> stamp_from_json(const nlohmann::json& value);
+std::optional<DiskStamp> stamp_from_json(const nlohmann::ordered_json& value);
 
 } // namespace velloran::commands

@@ -1,15 +1,13 @@
 #include "commands/environment.hpp"
 
+#include "commands/os_error.hpp"
+#include "commands/process.hpp"
+
 #include <pwd.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <climits>
 #include <cstdlib>
-#include <thread>
-
-extern char** environ;
 
 namespace velloran::commands {
 namespace detail {
@@ -36,31 +34,14 @@ std::optional<std::string> process_getenv(std::string_view name)
     return std::nullopt;
 }
 
-void spawn_detached(const std::vector<std::string>& argv)
+result<std::string> running_program_path()
 {
-    if (argv.empty())
-        return;
-    std::vector<char*> pointers;
-    pointers.reserve(argv.size() + 1);
-    for (const auto& argument : argv)
-        pointers.push_back(const_cast<char*>(argument.c_str()));
-    pointers.push_back(nullptr);
-
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
-        return; // Nothing to report: the caller answers success either way.
-
-    // The child must be reaped or it lingers as a zombie until we exit; a
-    // thread of its own keeps the caller from waiting.
-    try {
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (...) {
-        // No thread to spare: the zombie is reaped when the process ends.
-    }
+    std::string path(PATH_MAX, '\0');
+    ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0)
+        return failure(last_os_error_text());
+    path.resize(static_cast<std::size_t>(length));
+    return path;
 }
 
 } // namespace detail
@@ -69,7 +50,8 @@ Environment Environment::from_process()
 {
     return Environment{
         .getenv = detail::process_getenv,
-        .launch = detail::spawn_detached,
+        .run = [](const std::vector<std::string>& argv) { return run_process(argv); },
+        .program_path = detail::running_program_path,
     };
 }
 

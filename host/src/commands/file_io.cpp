@@ -11,18 +11,36 @@
 
 namespace velloran::commands {
 
+std::string not_regular_file_text(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return os_error_text(EISDIR);
+    const char* kind = S_ISFIFO(mode) ? "a named pipe" : S_ISSOCK(mode) ? "a socket" : "a device";
+    return std::string(not_regular_file_prefix) + kind + ")";
+}
+
 result<> read_whole_file(const std::string& path, std::string& buffer)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe must not wait for a writer; the check
+    // below then refuses it. Reading a regular file is unaffected.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return failure(last_os_error_text());
     struct stat info {};
-    std::size_t expected = 0;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        expected = static_cast<std::size_t>(info.st_size);
+    if (::fstat(fd, &info) != 0) {
+        std::string text = last_os_error_text();
+        ::close(fd);
+        return failure(std::move(text));
+    }
+    // A pipe or a device may never end (/dev/zero) or never answer.
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failure(not_regular_file_text(info.st_mode));
+    }
+    std::size_t expected = static_cast<std::size_t>(info.st_size);
 
     // One read for the size the file reports, one more to see the end (the
-    // file may have grown, or be a pipe-like thing that reports no size).
+    // file may have grown, or be a /proc file that reports no size).
     buffer.resize(expected + 1);
     std::size_t filled = 0;
     for (;;) {

@@ -2,20 +2,31 @@
 
 #include "commands/result.hpp"
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
 namespace velloran::commands {
 
 inline constexpr std::string_view not_utf8_text = "stream did not contain valid UTF-8";
+/// Begins the refusal to read a pipe, socket or device, followed by its kind
+/// and ")": "Not a regular file (a named pipe)".
+inline constexpr std::string_view not_regular_file_prefix = "Not a regular file (";
 
 /// The whole file as bytes into `buffer` (reused between calls to spare
-/// allocations); the error is the OS error text. Any thread.
+/// allocations); the error is the OS error text. Only regular files are read:
+/// a folder fails as reading one would ("Is a directory (os error 21)"),
+/// anything else with not_regular_file_prefix, without waiting for a pipe's
+/// writer. Any thread.
 result<> read_whole_file(const std::string& path, std::string& buffer);
 
 /// The whole file as UTF-8 text; a file that is not UTF-8 fails with
 /// not_utf8_text. Any thread.
 result<std::string> read_text_file(const std::string& path);
+
+/// The refusal to read something that is not a regular file of `mode`.
+std::string not_regular_file_text(mode_t mode);
 
 /// Whether anything (file or folder, links followed) exists at `path`; any
 /// error counts as "no". Any thread.

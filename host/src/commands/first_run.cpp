@@ -5,7 +5,6 @@
 #include "commands/file_io.hpp"
 
 #include <string>
-#include <vector>
 
 namespace velloran::commands {
 
@@ -24,15 +23,6 @@ result<> first_run_complete(const Environment& env)
     // Resolved once already, so a failure here is the OS refusing the folder.
     std::string dir = VELLORAN_TRY(ensure_data_dir(env));
     return write_file_atomically(join_path(dir, first_run_marker_name), "1");
-}
-
-void open_default_apps_settings(const Environment& env)
-{
-    if (!env.launch)
-        return;
-    // The desktop file is installed under this name; xdg-mime records it as
-    // the handler of text/markdown for this user.
-    env.launch(std::vector<std::string>{"xdg-mime", "default", "velloran-pro.desktop", "text/markdown"});
 }
 
 } // namespace velloran::commands

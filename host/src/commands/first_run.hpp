@@ -19,8 +19,4 @@ result<bool> first_run_check(const Environment& env);
 /// if needed. Any thread (blocking).
 result<> first_run_complete(const Environment& env);
 
-/// `open_default_apps_settings`: asks the desktop to make this program the
-/// default for Markdown, without waiting; never fails. Any thread.
-void open_default_apps_settings(const Environment& env);
-
 } // namespace velloran::commands

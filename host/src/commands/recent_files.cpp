@@ -4,6 +4,7 @@
 #include "commands/data_dir.hpp"
 #include "commands/file_io.hpp"
 #include "commands/file_lock.hpp"
+#include "commands/json_reader.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -20,13 +21,10 @@ result<std::vector<std::string>> load_stored_list(const std::string& file)
         return std::vector<std::string>{};
     std::string text = VELLORAN_TRY(read_text_file(file));
     std::vector<std::string> list;
-    // A byte-order mark is not JSON white space, though the parser forgives it.
-    if (text.starts_with("\xEF\xBB\xBF"))
+    auto value = parse_json(text);
+    if (!value || !value->is_array())
         return list;
-    auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!value.is_array())
-        return list;
-    for (const auto& element : value) {
+    for (const auto& element : *value) {
         if (!element.is_string())
             return std::vector<std::string>{};
         list.push_back(element.get<std::string>());

@@ -3,7 +3,9 @@
 #include "commands/atomic_file.hpp"
 #include "commands/data_dir.hpp"
 #include "commands/file_io.hpp"
+#include "commands/json_reader.hpp"
 #include "commands/os_error.hpp"
+#include "commands/temporary_file.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -78,12 +80,6 @@ bool is_entry_file(std::string_view name)
     return name.size() > entry_suffix.size() && name.ends_with(entry_suffix) && !name.starts_with('.');
 }
 
-// What an interrupted atomic write leaves behind: ".NAME.tmp-…".
-bool is_temporary_file(std::string_view name)
-{
-    return name.starts_with('.') && name.find(".tmp-") != std::string_view::npos;
-}
-
 // Unique among the instances that start in the same millisecond as well.
 std::string instance_name()
 {
@@ -142,16 +138,18 @@ bool is_journal_key(std::string_view key)
 
 std::string journal_entry_text(const JournalEntry& entry)
 {
-    nlohmann::json text{{"path", entry.path ? nlohmann::json(*entry.path) : nlohmann::json(nullptr)},
-        {"stamp", entry.stamp ? stamp_to_json(*entry.stamp) : nlohmann::json(nullptr)}, {"content", entry.content}};
-    return text.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    using json = nlohmann::ordered_json;
+    json text{{"path", entry.path ? json(*entry.path) : json(nullptr)},
+        {"stamp", entry.stamp ? stamp_to_json(*entry.stamp) : json(nullptr)}, {"content", entry.content}};
+    return text.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::optional<JournalEntry> parse_journal_entry(std::string_view text)
 {
-    auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded() || !value.is_object())
+    auto parsed = parse_json<nlohmann::ordered_json>(text);
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
+    const auto& value = *parsed;
     auto content = value.find("content");
     if (content == value.end() || !content->is_string())
         return std::nullopt;
@@ -298,7 +296,7 @@ result<Adoption> RecoveryJournal::adopt()
         bool left_behind = false;
         for (const auto& file : files) {
             const std::string path = join_path(folder, file);
-            if (detail::is_temporary_file(file)) {
+            if (is_temporary_name(file)) {
                 ::unlink(path.c_str()); // half of a write the crash interrupted
                 continue;
             }

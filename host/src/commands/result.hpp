@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace velloran::commands {
@@ -9,6 +10,10 @@ namespace velloran::commands {
 /// A command's outcome: the value, or the exact text the page shows.
 template <typename T = void>
 using result = std::expected<T, std::string>;
+
+/// What a call answers when its work stopped on something unforeseen (out of
+/// memory, a stray exception) instead of ending with its own error text.
+inline constexpr std::string_view background_task_failed_text = "background task failed";
 
 inline std::unexpected<std::string> failure(std::string text)
 {

@@ -4,41 +4,13 @@
 #include "commands/data_dir.hpp"
 #include "commands/file_io.hpp"
 #include "commands/file_lock.hpp"
+#include "commands/json_reader.hpp"
 
 namespace velloran::commands {
-namespace detail {
-
-// The parser's messages begin with an exception id ("[json.exception.
-// parse_error.101] "), which means nothing to a user.
-std::string without_exception_id(std::string_view message)
-{
-    if (message.starts_with("[json.exception.")) {
-        auto end = message.find("] ");
-        if (end != std::string_view::npos)
-            message.remove_prefix(end + 2);
-    }
-    return std::string(message);
-}
-
-} // namespace detail
 
 std::string settings_layout(const nlohmann::json& value)
 {
     return value.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
-}
-
-std::string json_error_text(std::string_view text)
-{
-    // The parser skips a byte-order mark; a JSON text may not begin with one.
-    if (text.starts_with("\xEF\xBB\xBF"))
-        return "parse error at line 1, column 1: syntax error while parsing value - "
-               "invalid literal; expected a JSON value";
-    try {
-        [[maybe_unused]] auto parsed = nlohmann::json::parse(text);
-        return {};
-    } catch (const nlohmann::json::parse_error& error) {
-        return detail::without_exception_id(error.what());
-    }
 }
 
 result<nlohmann::json> get_settings(const Environment& env)
@@ -51,10 +23,7 @@ result<nlohmann::json> get_settings(const Environment& env)
         return nlohmann::json::object();
     // Writers replace the file by rename, so this read sees one whole record.
     std::string text = VELLORAN_TRY(read_text_file(file));
-    auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded() || text.starts_with("\xEF\xBB\xBF"))
-        return failure(json_error_text(text));
-    return value;
+    return parse_json(text);
 }
 
 result<> set_settings(const Environment& env, const nlohmann::json& value, std::uint64_t stamp,

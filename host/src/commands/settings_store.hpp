@@ -19,7 +19,8 @@ struct SettingsSequence {
 };
 
 /// `get_settings`: the stored value as it is (objects key-sorted), {} when
-/// there is none. Creates nothing. Any thread (blocking).
+/// there is none; a file that is not one JSON value fails with
+/// json_error_text. Creates nothing. Any thread (blocking).
 result<nlohmann::json> get_settings(const Environment& env);
 
 /// `set_settings`: stores `value` (two-space indentation, sorted keys, no
@@ -31,9 +32,5 @@ result<> set_settings(const Environment& env, const nlohmann::json& value, std::
 
 /// The bytes of settings.json for `value`.
 std::string settings_layout(const nlohmann::json& value);
-
-/// The JSON reader's description of why `text` is not one JSON value, with
-/// line and column; empty when it is one.
-std::string json_error_text(std::string_view text);
 
 } // namespace velloran::commands

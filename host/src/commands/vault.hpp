@@ -47,9 +47,10 @@ std::optional<std::string> get_vault_root(const Environment& env);
 /// The vault walk: Markdown files below `root` (up to vault_depth_limit
 /// levels), depth first in the order the folders list them, skipping names
 /// that begin with "." and the folders and files "target" and
-/// "node_modules". Fails with the OS error text when a folder reached
-/// (the root included) cannot be listed. Stops once `limit` files are found.
-/// Any thread (blocking).
+/// "node_modules", and pipes, sockets and devices. A folder already on the
+/// way down from the root (a link back up) is not walked into again. Fails
+/// with the OS error text when a folder reached (the root included) cannot be
+/// listed. Stops once `limit` files are found. Any thread (blocking).
 result<std::vector<VaultEntry>> walk_vault(const std::string& root, std::size_t limit = SIZE_MAX);
 
 /// `list_vault_files`: the walk sorted (stably) by lower-cased name; [] when
@@ -58,7 +59,10 @@ result<std::vector<VaultEntry>> list_vault_files(const std::string& root);
 
 /// `search_vault`: lines of the walk's first search_file_limit files that
 /// contain `query` ignoring case, in walk and line order, at most
-/// search_hit_limit. Files that cannot be read or are not UTF-8 are skipped.
+/// search_hit_limit. Files that cannot be read, are not regular files or are
+/// not UTF-8 are skipped. Files are read as a stream: memory stays bounded
+/// whatever their size, and reading stops as soon as the hits are complete
+/// (the unread rest of a file is not checked for UTF-8).
 /// The walk stops at the file limit: folders past it are never read, so one
 /// that cannot be listed there does not fail the search.
 /// Reads files on a few threads of its own. Any thread (blocking).

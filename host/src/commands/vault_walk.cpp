@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -46,8 +47,25 @@ struct DirCloser {
     }
 };
 
-// `fd` is an open descriptor of `folder`, owned from here on.
-result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t limit, std::vector<VaultEntry>& found)
+// Identifies a folder whatever path reaches it.
+struct FolderId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderId&) const = default;
+};
+
+// The folders from the root down to the one being walked.
+using FolderPath = std::vector<FolderId>;
+
+bool is_special_file(unsigned char type)
+{
+    return type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK;
+}
+
+// `fd` is an open descriptor of `folder`, owned from here on; `path` ends
+// with `folder`'s own id.
+result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t limit, FolderPath& path,
+    std::vector<VaultEntry>& found)
 {
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
@@ -66,6 +84,10 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t l
         if (is_skipped_name(raw_name.starts_with('.') ? raw_name : name))
             continue;
 
+        // Pipes, sockets and devices are never notes, and reading one could
+        // hang or never end.
+        if (is_special_file(entry->d_type))
+            continue;
         bool is_folder = entry->d_type == DT_DIR;
         bool known = entry->d_type == DT_DIR || entry->d_type == DT_REG;
         struct stat info {};
@@ -75,6 +97,8 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t l
             // target's metadata to know whether to walk in.
             have_info = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0;
             is_folder = have_info && S_ISDIR(info.st_mode);
+            if (have_info && !is_folder && !S_ISREG(info.st_mode))
+                continue;
         }
 
         if (is_folder) {
@@ -83,7 +107,23 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t l
             int child = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (child < 0)
                 return failure(last_os_error_text());
-            VELLORAN_TRY_VOID(walk_folder(child, join_path(folder, raw_name), depth + 1, limit, found));
+            struct stat child_info {};
+            if (::fstat(child, &child_info) != 0) {
+                std::string text = last_os_error_text();
+                ::close(child);
+                return failure(std::move(text));
+            }
+            // A link back to a folder on the way down would repeat the walk
+            // below it over and over until the depth limit: walk it once.
+            FolderId id{child_info.st_dev, child_info.st_ino};
+            if (std::find(path.begin(), path.end(), id) != path.end()) {
+                ::close(child);
+                continue;
+            }
+            path.push_back(id);
+            auto walked = walk_folder(child, join_path(folder, raw_name), depth + 1, limit, path, found);
+            path.pop_back();
+            VELLORAN_TRY_VOID(walked);
             continue;
         }
 
@@ -108,7 +148,14 @@ result<std::vector<VaultEntry>> walk_vault(const std::string& root, std::size_t 
     int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return failure(last_os_error_text());
-    VELLORAN_TRY_VOID(detail::walk_folder(fd, root, 0, limit, found));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        std::string text = last_os_error_text();
+        ::close(fd);
+        return failure(std::move(text));
+    }
+    detail::FolderPath path{{info.st_dev, info.st_ino}};
+    VELLORAN_TRY_VOID(detail::walk_folder(fd, root, 0, limit, path, found));
     return found;
 }
 

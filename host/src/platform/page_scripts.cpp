@@ -1,11 +1,22 @@
 #include "platform/page_scripts.hpp"
 
+#include "platform/page_key.hpp"
 #include "platform/shell.hpp"
 #include "page_scripts_data.hpp" // generated from scripts/*.js
 
 namespace velloran::platform {
 
 namespace scripts {
+std::string bridge(const PageKey& key)
+{
+    constexpr std::string_view placeholder = "__VELLORAN_PAGE_KEY__";
+    std::string source = detail::bridge_js;
+    auto at = source.find(placeholder);
+    if (at != std::string::npos)
+        source.replace(at, placeholder.size(), key.text());
+    return source;
+}
+
 std::string_view events() { return detail::events_js; }
 std::string_view link_opener() { return detail::link_opener_js; }
 std::string_view first_script_probe() { return detail::first_script_probe_js; }

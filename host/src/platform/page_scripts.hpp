@@ -3,11 +3,21 @@
 // Scripts the host adds to every page load, before the page's own code.
 // Their sources live in scripts/*.js and are compiled in at build time.
 
+#include <string>
 #include <string_view>
+
+namespace velloran::platform {
+class PageKey;
+}
 
 namespace velloran::platform::scripts {
 
-/// Defines window.__velloranEvents (listen, dispatch). Any thread.
+/// Defines window.__velloranHost (invoke, shell, listen), which puts `key`
+/// in front of every message; the first script, top frame only. Any thread.
+std::string bridge(const PageKey& key);
+
+/// Defines window.__velloranEvents (listen, dispatch); needs the bridge.
+/// Any thread.
 std::string_view events();
 
 /// Sends web and mail links to the URL opener. Any thread.

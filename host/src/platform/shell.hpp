@@ -25,7 +25,8 @@ class WatchedFiles;
 
 namespace velloran::platform {
 
-using json = nlohmann::json;
+/// Insertion-ordered, like the bridge's replies.
+using json = nlohmann::ordered_json;
 
 /// A command's outcome as the page receives it: a JSON value or an error text.
 using Outcome = std::expected<json, std::string>;

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "commands/disk_stamp.hpp"
+#include "commands/json_reader.hpp"
 #include "commands/unicode.hpp"
-
-#include <nlohmann/json.hpp>
 
 namespace velloran::platform {
 
@@ -72,7 +71,7 @@ decoded decode_watch_files(std::string_view op, const json& args)
             return invalid(op, "a watched file needs a path");
         commands::WatchedFiles::File watched{path->get<std::string>(), std::nullopt};
         if (auto stamp = file.find("stamp"); stamp != file.end() && !stamp->is_null()) {
-            watched.known = commands::stamp_from_json(*stamp);
+            watched.known = commands::stamp_from_json(nlohmann::ordered_json(*stamp));
             if (!watched.known)
                 return invalid(op, "a stamp must be one the host gave");
         }
@@ -91,13 +90,12 @@ bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-} // namespace
-
-decoded decode_shell_request(std::string_view message)
+decoded decode(std::string_view message)
 {
-    auto parsed = json::parse(message, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    auto read = commands::parse_json(message);
+    if (!read || !read->is_object())
         return std::unexpected(std::string("shell message is not a JSON object"));
+    const json& parsed = *read;
     auto op_it = parsed.find("op");
     if (op_it == parsed.end() || !op_it->is_string())
         return std::unexpected(std::string("shell message has no operation"));
@@ -147,14 +145,29 @@ decoded decode_shell_request(std::string_view message)
     }
     if (op == "watch_files")
         return decode_watch_files(op, args);
+    if (op == "enable_spell_checking")
+        return EnableSpellChecking{};
     return std::unexpected("Shell operation " + op + " not found");
 }
 
-json file_changed_payload(const commands::WatchedFiles::Change& change)
+} // namespace
+
+decoded decode_shell_request(std::string_view message)
 {
+    try {
+        return decode(message);
+    } catch (const std::exception& error) {
+        // Decoded on the UI thread: nothing may escape from here.
+        return std::unexpected("shell message could not be read: " + std::string(error.what()));
+    }
+}
+
+nlohmann::ordered_json file_changed_payload(const commands::WatchedFiles::Change& change)
+{
+    using ordered = nlohmann::ordered_json;
     const bool deleted = change.state == commands::DiskState::missing;
-    return json{{"path", commands::to_valid_utf8(change.path)}, {"kind", deleted ? "deleted" : "changed"},
-        {"stamp", change.stamp && !deleted ? commands::stamp_to_json(*change.stamp) : json(nullptr)}};
+    return ordered{{"path", commands::to_valid_utf8(change.path)}, {"kind", deleted ? "deleted" : "changed"},
+        {"stamp", change.stamp && !deleted ? commands::stamp_to_json(*change.stamp) : ordered(nullptr)}};
 }
 
 bool is_openable_url(std::string_view url)

@@ -48,17 +48,22 @@ struct WatchFilesRequest {
     std::vector<commands::WatchedFiles::File> files;
 };
 
-using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer, WatchFilesRequest>;
-
 /// The host-to-page event of an outside change to a watched file.
 inline constexpr std::string_view file_changed_event = "file://changed";
 
 /// Its payload: {"path", "kind": "changed" | "deleted", "stamp": the version
 /// now on disk, or null when deleted}. Any thread.
-nlohmann::json file_changed_payload(const commands::WatchedFiles::Change& change);
+nlohmann::ordered_json file_changed_payload(const commands::WatchedFiles::Change& change);
+
+/// The page wants misspellings underlined; asked only once spell checking is
+/// switched on, because loading the dictionaries costs the UI thread a moment.
+struct EnableSpellChecking {};
+
+using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer, EnableSpellChecking,
+    WatchFilesRequest>;
 
 /// Decodes the page's `{"op", "args"}` text; the error is the text the page
-/// receives. Any thread.
+/// receives. Never throws. Any thread.
 std::expected<ShellRequest, std::string> decode_shell_request(std::string_view message);
 
 /// The refusal the page receives for an address the opener does not hand on.

@@ -4,6 +4,7 @@
 // error, 2 on a usage error.
 
 #include "bridge/command_table.hpp"
+#include "commands/json_reader.hpp"
 
 #include <cstdio>
 #include <iostream>
@@ -32,11 +33,12 @@ int main(int argc, char** argv)
 
     json args = json::object();
     if (argc == 3) {
-        args = json::parse(argv[2], nullptr, /*allow_exceptions=*/false);
-        if (args.is_discarded() || !args.is_object()) {
+        auto parsed = velloran::commands::parse_json<json>(argv[2]);
+        if (!parsed || !parsed->is_object()) {
             std::fprintf(stderr, "host-invoke: JSON-ARGS must be a JSON object\n%s", usage);
             return 2;
         }
+        args = std::move(*parsed);
     }
 
     velloran::bridge::CommandTable table(velloran::commands::Environment::from_process());

@@ -1,24 +1,32 @@
-import { forwardRef, useEffect, useImperativeHandle, useMemo, useState } from 'react';
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useState } from 'react';
 import CodeMirror from '@uiw/react-codemirror';
 import { oneDark } from '@codemirror/theme-one-dark';
 import { closeSearchPanel, openSearchPanel } from '@codemirror/search';
 import type { EditorView } from '@codemirror/view';
 import type { Settings } from '../shell/settings';
+import { lineBreakOf, withLineBreaks } from '../shell/lineEndings';
 import { changeReporter, type ChangeMemo } from './changeReporter';
+import { documentLineBreak } from './documentLineBreak';
 import { basicSetupFlags, editorExtensions } from './editorExtensions';
 import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
+import type { EditorViewSignal } from './editorViewSignal';
 import { flushReports } from './reportAfterPaint';
+import { slashInsertionSpec, type SlashCommand } from './slashCommands';
+import { SlashMenu } from './SlashMenu';
 import { useLatest } from './useLatest';
 import { useScrollReporter } from './useScrollReporter';
 import { useSlashTrigger } from './useSlashTrigger';
 import { useValueSync } from './useValueSync';
 import './editor.css';
 
+const slashRefocusDelayMs = 10;
+
 /** Operations other panes use to drive the editor. */
 export interface EditorHandle {
   jumpToLine(lineIndex: number): void;
   insertAtCursor(text: string, cursorOffset?: number): void;
-  focus(): void;
+  /** Puts the keyboard focus in the text; false while the editor is not drawn yet. */
+  focus(): boolean;
   getView(): EditorView | null;
   openFindPanel(): void;
   closeFindPanel(): void;
@@ -39,6 +47,8 @@ export interface EditorPaneProps {
   focusMode: boolean;
   typewriter: boolean;
   wysiwyg: boolean;
+  /** Told of this editor's view once it exists, and when it goes. */
+  viewSignal?: EditorViewSignal;
 }
 
 /**
@@ -51,7 +61,16 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   const [view, setView] = useState<EditorView | null>(null);
   // The wrapper only ever sees the first text: keeping in step with `value`
   // afterwards is done here, so an echo of typed text costs no comparison.
-  const [initialValue] = useState(value);
+  // The document starts from `initialState`, read with its own line break;
+  // the wrapper's `value` is that text as the document writes it with "\n",
+  // which is what the wrapper compares it with once mounted (a CRLF `value`
+  // would make it replace the document with itself).
+  const [initial] = useState(() => ({
+    state: { json: { doc: value, selection: { ranges: [{ anchor: 0, head: 0 }], main: 0 } } },
+    value: withLineBreaks(value, '\n'),
+  }));
+  // The document keeps the line break it was opened with for the editor's life.
+  const [lineBreak] = useState(() => documentLineBreak(lineBreakOf(value)));
   const [memo] = useState<ChangeMemo>(() => ({ lastReported: value, lastLocalChangeAt: -Infinity }));
   const slash = useSlashTrigger();
   // Text typed just before the editor goes (its view hidden, say) is still handed out.
@@ -67,6 +86,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
     settings;
   const extensions = useMemo(
     () => [
+      lineBreak,
       changeReporter(memo, (text) => onChange.current(text)),
       ...editorExtensions(
         {
@@ -87,6 +107,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       ),
     ],
     [
+      lineBreak,
       memo,
       onChange,
       onCursor,
@@ -112,7 +133,8 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   const editor = useMemo(
     () => (
       <CodeMirror
-        value={initialValue}
+        initialState={initial.state}
+        value={initial.value}
         height="100%"
         theme={isDark ? oneDark : 'light'}
         basicSetup={setup}
@@ -120,11 +142,26 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         onCreateEditor={(created) => setView(created)}
       />
     ),
-    [initialValue, isDark, setup, extensions],
+    [initial, isDark, setup, extensions],
   );
 
   useValueSync(view, value, memo);
   useScrollReporter(view, props.onScroll);
+
+  const { viewSignal } = props;
+  useEffect(() => (view && viewSignal ? viewSignal.attach(view) : undefined), [view, viewSignal]);
+
+  const { trigger, close: closeSlashMenu } = slash;
+  const selectSlashCommand = useCallback(
+    (entry: SlashCommand) => {
+      if (!view) return;
+      view.dispatch(slashInsertionSpec(view.state, trigger.start, entry));
+      closeSlashMenu();
+      // A click on the menu may have taken the focus away.
+      setTimeout(() => view.focus(), slashRefocusDelayMs);
+    },
+    [view, trigger.start, closeSlashMenu],
+  );
 
   useImperativeHandle(
     ref,
@@ -139,7 +176,13 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         view.dispatch(insertAtCursorSpec(view.state, text, cursorOffset));
         view.focus();
       },
-      focus: () => view?.focus(),
+      focus() {
+        if (!view) return false;
+        view.focus();
+        // Not `view.hasFocus`, which is false too while another window has the
+        // keyboard: the text is where the keys go once this window has it again.
+        return view.root.activeElement === view.contentDOM;
+      },
       getView: () => view,
       openFindPanel() {
         if (view) openSearchPanel(view);
@@ -155,6 +198,16 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   if (focusMode) classes.push('editor-focus');
   if (typewriter) classes.push('editor-typewriter');
   if (wysiwyg) classes.push('editor-wysiwyg');
-  // The slash menu will draw here from `slash.trigger`, closing through `slash.close`.
-  return <div className={classes.join(' ')}>{editor}</div>;
+  return (
+    <div className={classes.join(' ')}>
+      {editor}
+      <SlashMenu
+        open={trigger.open}
+        query={trigger.query}
+        position={trigger.position}
+        onSelect={selectSlashCommand}
+        onClose={closeSlashMenu}
+      />
+    </div>
+  );
 });

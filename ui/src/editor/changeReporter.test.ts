@@ -1,20 +1,29 @@
 import { describe, expect, it } from 'vitest';
-import { EditorState, type TransactionSpec } from '@codemirror/state';
+import { EditorState } from '@codemirror/state';
 import { applyChanges, textAfter, type ChangeMemo } from './changeReporter';
 
 const start = 'first line\nsecond line\nthird';
 
-describe('applyChanges', () => {
-  it.each<[string, TransactionSpec['changes']]>([
+interface Change {
+  from: number;
+  to?: number;
+  insert?: string;
+}
+
+describe.each(['\n', '\r\n'])('applyChanges with %j line breaks', (lineBreak) => {
+  const text = start.replace(/\n/g, lineBreak);
+  it.each<[string, Change | Change[]]>([
     ['a key typed in the middle', { from: 5, insert: 'x' }],
     ['a deletion at the start', { from: 0, to: 6 }],
     ['a paste of several lines at the end', { from: start.length, insert: '\nfourth\nfifth' }],
     ['several ranges at once', [{ from: 0, insert: '> ' }, { from: 11, insert: '> ' }, { from: 23, to: 28, insert: 'last' }]],
     ['everything replaced', { from: 0, to: start.length, insert: '' }],
   ])('gives the text of the changed document: %s', (_, changes) => {
-    const state = EditorState.create({ doc: start });
-    const tr = state.update({ changes });
-    expect(applyChanges(start, tr.changes)).toBe(tr.state.doc.toString());
+    const state = EditorState.create({ doc: text, extensions: EditorState.lineSeparator.of(lineBreak) });
+    // Positions count a line break as one, whatever it is written with; inserted breaks are the document's.
+    const spec = [changes].flat().map((change) => ({ ...change, insert: change.insert?.replace(/\n/g, lineBreak) }));
+    const tr = state.update({ changes: spec });
+    expect(applyChanges(text, tr.changes, state.doc, lineBreak)).toBe(tr.state.sliceDoc());
   });
 });
 

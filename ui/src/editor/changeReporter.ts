@@ -16,25 +16,31 @@ export interface ChangeMemo {
 }
 
 /**
- * The text of `doc` after `changes`, given `before`, the exact text of the
- * document the changes apply to. Copying the untouched stretches of that
+ * The text of the document after `changes`, given `before`, the exact text of
+ * `startDoc` written with `lineBreak`. Copying the untouched stretches of that
  * string is a few block copies; rebuilding the string from the document's
  * lines costs one piece per line, which in a large document is felt on every key.
  */
-export function applyChanges(before: string, changes: ChangeSet): string {
+export function applyChanges(before: string, changes: ChangeSet, startDoc: Text, lineBreak = '\n'): string {
+  // The document counts a line break as one position, whatever it is written with.
+  const extra = lineBreak.length - 1;
+  const offset = extra === 0 ? (pos: number) => pos : (pos: number) => pos + extra * (startDoc.lineAt(pos).number - 1);
   const parts: string[] = [];
-  let pos = 0;
+  let at = 0;
   changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
-    parts.push(before.slice(pos, fromA), inserted.toString());
-    pos = toA;
+    const from = offset(fromA);
+    parts.push(before.slice(at, from), inserted.sliceString(0, inserted.length, lineBreak));
+    at = offset(toA);
   });
-  parts.push(before.slice(pos));
+  parts.push(before.slice(at));
   return parts.join('');
 }
 
 /** The whole text after a change made inside the editor, from the last report when it is known to match. */
-export function textAfter(memo: ChangeMemo, startDoc: Text, doc: Text, changes: ChangeSet): string {
-  return memo.reportedDoc === startDoc ? applyChanges(memo.lastReported, changes) : doc.toString();
+export function textAfter(memo: ChangeMemo, startDoc: Text, doc: Text, changes: ChangeSet, lineBreak = '\n'): string {
+  return memo.reportedDoc === startDoc
+    ? applyChanges(memo.lastReported, changes, startDoc, lineBreak)
+    : doc.sliceString(0, doc.length, lineBreak);
 }
 
 /** Above this many characters, making the text string is felt on a keystroke, so it waits for the paint. */
@@ -52,12 +58,12 @@ export function changeReporter(
   report: (text: string) => void,
   deferAbove = DEFER_REPORT_ABOVE,
 ): Extension {
-  let pending: { startDoc: Text; changes: ChangeSet; doc: Text } | undefined;
+  let pending: { startDoc: Text; changes: ChangeSet; doc: Text; lineBreak: string } | undefined;
   const flush = () => {
     if (!pending) return;
-    const { startDoc, changes, doc } = pending;
+    const { startDoc, changes, doc, lineBreak } = pending;
     pending = undefined;
-    memo.lastReported = textAfter(memo, startDoc, doc, changes);
+    memo.lastReported = textAfter(memo, startDoc, doc, changes, lineBreak);
     memo.reportedDoc = doc;
     report(memo.lastReported);
   };
@@ -74,7 +80,12 @@ export function changeReporter(
     memo.lastLocalChangeAt = performance.now();
     pending = pending
       ? { ...pending, changes: pending.changes.compose(update.changes), doc: update.state.doc }
-      : { startDoc: update.startState.doc, changes: update.changes, doc: update.state.doc };
+      : {
+          startDoc: update.startState.doc,
+          changes: update.changes,
+          doc: update.state.doc,
+          lineBreak: update.state.lineBreak,
+        };
     if (update.state.doc.length > deferAbove) {
       reportAfterPaint(flush);
     } else {

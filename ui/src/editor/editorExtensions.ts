@@ -1,5 +1,5 @@
 import { EditorState, type Extension } from '@codemirror/state';
-import { EditorView } from '@codemirror/view';
+import { EditorView, gutters } from '@codemirror/view';
 import { Language, LanguageSupport } from '@codemirror/language';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { languages } from '@codemirror/language-data';
@@ -7,6 +7,8 @@ import { search } from '@codemirror/search';
 import type { BasicSetupOptions } from '@uiw/react-codemirror';
 import type { CursorPosition } from './EditorPane';
 import { cursorReporter } from './cursorReporter';
+import { documentChanges } from './documentChanges';
+import { markHiding } from './markHiding';
 import { paneTheme } from './paneTheme';
 import { SectionedParser } from './sectionedParser';
 import { headingFolding } from './sectionFolding';
@@ -77,7 +79,7 @@ export function editorExtensions(
     reportCursor ? cursorReporter(reportCursor) : [],
     config.typewriter ? typewriterScroller() : [],
     slashTrigger(reportSlashTrigger),
-    // Mark hiding belongs here, present only while `wysiwyg` is on and focus mode is off.
+    config.wysiwyg && !config.focusMode ? markHiding() : [],
     EditorView.contentAttributes.of({ spellcheck: config.spellCheck ? 'true' : 'false' }),
     paneTheme({
       isDark: config.isDark,
@@ -88,5 +90,11 @@ export function editorExtensions(
       showGutters: showsGutters(config),
     }),
     config.wordWrap ? EditorView.lineWrapping : [],
+    // WebKitGTK leaves a sticky gutter as tall as a long document unpainted
+    // for a while after a far jump (the numbers were gone for up to 0.85 s on
+    // 1 MB), so the gutter scrolls with the text instead of staying put when
+    // the text scrolls sideways.
+    gutters({ fixed: false }),
+    documentChanges(),
   ];
 }

@@ -8,7 +8,14 @@ export interface SlashTriggerState {
   /** Document offset of the "/". */
   start: number;
   /** Window coordinates just under the cursor, or null while the menu is closed. */
-  position: { x: number; y: number } | null;
+  position: SlashMenuPosition | null;
+}
+
+export interface SlashMenuPosition {
+  x: number;
+  y: number;
+  /** Just above the cursor: where the menu's bottom edge goes when there is no room below. */
+  aboveY?: number;
 }
 
 export const closedSlashTrigger: Readonly<SlashTriggerState> = Object.freeze({
@@ -60,6 +67,12 @@ class SlashTriggerWatcher {
   ) {}
 
   update(update: ViewUpdate) {
+    // The menu's keys are caught on the window, so a menu left open while the
+    // user types elsewhere would take their Enter and arrows.
+    if (update.focusChanged && !update.view.hasFocus) {
+      this.report(null);
+      return;
+    }
     if (!update.docChanged && !update.selectionSet) return;
     if (!slashTriggerAt(update.state)) {
       this.report(null);
@@ -73,7 +86,11 @@ class SlashTriggerWatcher {
         const trigger = slashTriggerAt(view.state);
         const coords = trigger && view.coordsAtPos(trigger.head);
         if (!trigger || !coords) return null;
-        return { query: trigger.query, start: trigger.start, position: { x: coords.left, y: coords.bottom + menuGap } };
+        return {
+          query: trigger.query,
+          start: trigger.start,
+          position: { x: coords.left, y: coords.bottom + menuGap, aboveY: coords.top - menuGap },
+        };
       },
       write: (next) => this.report(next),
     });
@@ -95,6 +112,7 @@ export function nextSlashTrigger(
     current.query === found.query &&
     current.start === found.start &&
     current.position?.x === found.position?.x &&
-    current.position?.y === found.position?.y;
+    current.position?.y === found.position?.y &&
+    current.position?.aboveY === found.position?.aboveY;
   return same ? current : { open: true, ...found };
 }

@@ -1,5 +1,5 @@
 import { isolateHistory } from '@codemirror/commands';
-import type { EditorState, StateEffect, Text, TransactionSpec } from '@codemirror/state';
+import type { EditorState, StateEffect, TransactionSpec } from '@codemirror/state';
 import { externalValue, type ChangeMemo } from './changeReporter';
 
 /** A `value` that arrives this soon after typing may be stale and waits for typing to pause. */
@@ -13,8 +13,11 @@ export interface SyncTarget {
   scrollSnapshot?(): StateEffect<unknown>;
 }
 
-function sameText(doc: Text, value: string): boolean {
-  return doc.length === value.length && doc.toString() === value;
+/** Whether the editor holds exactly `value`, line breaks as it writes them included. */
+function sameText(state: EditorState, value: string): boolean {
+  const { doc, lineBreak } = state;
+  const length = doc.length + (doc.lines - 1) * (lineBreak.length - 1);
+  return length === value.length && state.sliceDoc() === value;
 }
 
 /**
@@ -30,7 +33,7 @@ export function syncValue(target: SyncTarget, value: string, memo: ChangeMemo, n
   // From here on an echo of `value` is known text; otherwise a later return to
   // the last reported text would be taken for an echo and ignored.
   memo.lastReported = value;
-  if (sameText(target.state.doc, value)) return 0;
+  if (sameText(target.state, value)) return 0;
   target.dispatch({
     ...replacementSpec(target.state, value),
     effects: target.scrollSnapshot ? [target.scrollSnapshot()] : [],

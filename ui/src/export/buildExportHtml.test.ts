@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { codeColours } from '../render/codeColours';
 import { buildExportHtml } from './buildExportHtml';
 
 // The template is under test here, not the renderer: a fixed fragment that,
@@ -7,7 +8,7 @@ vi.mock('../render/renderMarkdown', () => ({
   renderMarkdown: (source: string) => (source === '' ? '' : `<p>${source}</p>\n`),
 }));
 
-const lightLine = 'body { background:#fff; color:#1f2328; } .folvex-export a{color:#0969da;}';
+const lightLine = 'body { background:#fff; color:#1f2328; } .folvex-export a{color:#0969da;} ' + codeColours.light;
 const darkLine = 'body { background:#1e1e1e; color:#e6e6e6; } .folvex-export a{color:#7cb7ff;}';
 
 function expectedDocument(title: string, themeLine: string, body: string): string {
@@ -51,6 +52,14 @@ describe('buildExportHtml', () => {
     ['', lightLine],
   ])('writes the template byte for byte for the %j theme', (theme, line) => {
     expect(buildExportHtml('Hello', 'notes', theme)).toBe(expectedDocument('notes', line, '<p>Hello</p>\n'));
+  });
+
+  it('colours code of a light export with the light palette, in one line of rules', () => {
+    const line = buildExportHtml('x', 't', 'light').split('\n').find((l) => l.startsWith('body { background:#fff;'));
+    // A keyword is GitHub's red, not the dark palette's salmon.
+    expect(line).toMatch(/\.hljs-keyword[^{]*\{color:#d73a49\}/);
+    expect(line).not.toContain('#ff7b72');
+    expect(line).not.toContain('/*');
   });
 
   it('leaves the article empty for an empty document', () => {

@@ -1,3 +1,4 @@
+import { codeColours } from '../render/codeColours';
 import { renderMarkdown } from '../render/renderMarkdown';
 import { escapeHtml } from './escapeHtml';
 
@@ -30,7 +31,8 @@ const rules = [
 
 const themeLines = {
   dark: 'body { background:#1e1e1e; color:#e6e6e6; } .folvex-export a{color:#7cb7ff;}',
-  light: 'body { background:#fff; color:#1f2328; } .folvex-export a{color:#0969da;}',
+  // Code is coloured in light exports only: the dark line keeps the light code blocks of the rules above.
+  light: 'body { background:#fff; color:#1f2328; } .folvex-export a{color:#0969da;} ' + codeColours.light,
 };
 
 /** The export theme's addition; anything but "dark" reads as light. */

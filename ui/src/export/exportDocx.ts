@@ -1,22 +1,22 @@
 import { pickSavePath, saveBinaryFile, type SaveOutcome } from '../shell/hostClient';
 import { errorText } from '../shell/transport';
 import { buildExportHtml } from './buildExportHtml';
+import { diagramPictures } from './diagramPictures';
 import type { ExportAnswer, ExportJob } from './exportTypes';
-import { loadHtmlDocx } from './loadHtmlDocx';
 
 /**
- * A Word document embedding the light export HTML; diagrams stay as source
- * text. Built before the dialog opens, so a cancel has still cost the build.
- * Never rejects.
+ * A Word document of the light export document, diagrams drawn as pictures
+ * where they can be. Built before the dialog opens, so a cancel has still
+ * cost the build. Never rejects.
  */
 export async function exportDocx(job: ExportJob): Promise<ExportAnswer> {
   let bytes: Uint8Array;
   let outcome: SaveOutcome;
   try {
-    const html = buildExportHtml(job.source, job.title, 'light');
-    const htmlDocx = await loadHtmlDocx();
-    const blob = htmlDocx.asBlob(html, { orientation: 'portrait' });
-    bytes = new Uint8Array(await blob.arrayBuffer());
+    const { html, images } = await diagramPictures(buildExportHtml(job.source, job.title, 'light'));
+    // The document library is large and only this export needs it.
+    const { docxPackage } = await import('./docxPackage');
+    bytes = await docxPackage(html, job.title, images);
     outcome = await pickSavePath(job.suggestedName, 'docx', 'Word Document');
   } catch (e) {
     return { ok: false, error: 'DOCX export error: ' + errorText(e) };

@@ -1,13 +1,8 @@
-import JSZip from 'jszip';
+import { strFromU8, unzipSync } from 'fflate';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { exportDocx, exportHtml, type ExportJob } from './exportFlows';
 import { buildStandaloneHtml } from './buildStandaloneHtml';
 import { pickSavePath, saveBinaryFile, saveHtmlFile } from '../shell/hostClient';
-
-// The converter looks for Blob on `self`, which browsers have and Node lacks.
-vi.hoisted(() => {
-  (globalThis as { self?: unknown }).self ??= globalThis;
-});
 
 vi.mock('../render/renderMarkdown', () => ({
   renderMarkdown: (source: string) => {
@@ -15,11 +10,6 @@ vi.mock('../render/renderMarkdown', () => ({
     return `<p>${source}</p>\n`;
   },
 }));
-// Node loads the converter's CommonJS bundle directly, where the page runs it as a script.
-vi.mock('./loadHtmlDocx', async () => {
-  const { createRequire } = await import('node:module');
-  return { loadHtmlDocx: async () => createRequire(import.meta.url)('html-docx-js/dist/html-docx.js') };
-});
 vi.mock('./buildStandaloneHtml', () => ({ buildStandaloneHtml: vi.fn() }));
 vi.mock('../shell/hostClient', () => ({
   saveHtmlFile: vi.fn(),
@@ -66,22 +56,22 @@ describe('exportHtml', () => {
 });
 
 describe('exportDocx', () => {
-  it('writes a portrait DOCX of the light document, built before the dialog opens', async () => {
+  // The document library is large to load, which a busy machine stretches.
+  it('writes a portrait DOCX of the light document, built before the dialog opens', { timeout: 60_000 }, async () => {
     vi.mocked(pickSavePath).mockResolvedValue({ path: '/out/Plan.docx' });
     expect(await exportDocx(job)).toEqual({ ok: true, path: '/out/Plan.docx' });
     expect(pickSavePath).toHaveBeenCalledWith('Plan.MD', 'docx', 'Word Document');
 
     const [path, bytes] = vi.mocked(saveBinaryFile).mock.calls[0];
     expect(path).toBe('/out/Plan.docx');
-    const zip = await JSZip.loadAsync(bytes);
-    const document = await zip.file('word/document.xml')!.async('string');
+    const files = unzipSync(bytes);
+    const document = strFromU8(files['word/document.xml']);
     expect(document).toContain('w:orient="portrait"');
-    // The chunk is quoted-printable: "=" is written "=3D".
-    const chunk = (await zip.file('word/afchunk.mht')!.async('string')).replace(/=3D/g, '=');
-    expect(chunk).toContain('<p>Quarterly numbers</p>');
-    expect(chunk).toContain('<title>Plan</title>');
-    expect(chunk).toContain('body { background:#fff; color:#1f2328; }');
-    expect(chunk).not.toContain('#1e1e1e');
+    // The body is WordprocessingML in the light look, not HTML for one word processor to import.
+    expect(document).toMatch(/<w:color w:val="1F2328"\/>(<[^>]+>)*<w:t[^>]*>Quarterly numbers<\/w:t>/);
+    expect(document).not.toContain('E6E6E6');
+    expect(Object.keys(files).some((name) => name.endsWith('.mht'))).toBe(false);
+    expect(strFromU8(files['docProps/core.xml'])).toContain('<dc:title>Plan</dc:title>');
     expect(buildStandaloneHtml).not.toHaveBeenCalled();
   });
 

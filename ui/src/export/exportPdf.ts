@@ -1,5 +1,6 @@
 import { errorText } from '../shell/transport';
 import { buildStandaloneHtml } from './buildStandaloneHtml';
+import { withPageKatexStyles } from './pageKatexStyles';
 import type { ExportAnswer, ExportJob } from './exportTypes';
 
 /** What a PDF export answers as its path: the page writes no file itself. */
@@ -19,7 +20,7 @@ const frameLifetimeMs = 90_000;
 export async function exportPdf(job: ExportJob): Promise<ExportAnswer> {
   let frame: HTMLIFrameElement | undefined;
   try {
-    const html = await buildStandaloneHtml(job.source, job.title, job.theme);
+    const html = withPageKatexStyles(await buildStandaloneHtml(job.source, job.title, job.theme));
     frame = createHiddenFrame();
     document.body.appendChild(frame);
     await fillFrame(frame, html);

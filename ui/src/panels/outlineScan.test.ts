@@ -1,5 +1,18 @@
 import { describe, expect, it } from 'vitest';
-import { continueScan, headingOf, scanHeadings, slugify, startScan } from './outlineScan';
+import {
+  checkpointLines,
+  continueScan,
+  finishScan,
+  headingOf,
+  scanHeadings,
+  scanOutline,
+  slugify,
+  startScan,
+  updateScan,
+  type Outline,
+  type OutlineEntry,
+  type TextEdit,
+} from './outlineScan';
 
 const fence = '```';
 const headings = (source: string) => scanHeadings(source).map(({ level, text, line }) => [level, text, line]);
@@ -85,6 +98,149 @@ describe('a scan in slices', () => {
     let slices = 0;
     while (!continueScan(scan, () => true)) slices++;
     expect(slices).toBeGreaterThan(2);
-    expect(scan.entries).toEqual(scanHeadings(source));
+    expect(finishScan(scan)).toEqual(scanOutline(source));
+  });
+});
+
+/** `before` with `length` characters at `at` replaced by `insert`, and how the two differ. */
+function edited(before: string, at: number, length: number, insert: string): [string, TextEdit] {
+  return [before.slice(0, at) + insert + before.slice(at + length), { head: at, tail: before.length - at - length }];
+}
+
+/** The outline of `source` updated from `outline`, scanned in slices of one question each. */
+function updated(outline: Outline, source: string, edit: TextEdit): Outline {
+  const scan = updateScan(outline, source, edit);
+  while (!continueScan(scan, () => true));
+  return finishScan(scan);
+}
+
+/** The scan's state at the start of every line, worked out from the lines alone. */
+function statesOf(source: string) {
+  const states = new Map<number, { line: number; inFence: boolean; entries: number }>();
+  const entries = scanHeadings(source);
+  let inFence = false;
+  let position = 0;
+  source.split('\n').forEach((text, line) => {
+    states.set(position, { line, inFence, entries: entries.filter((e) => e.line < line).length });
+    if (text.trim().startsWith(fence)) inFence = !inFence;
+    position += text.length + 1;
+  });
+  return states;
+}
+
+/** Whether every saved state is the one a fresh scan has at that place. */
+function checkpointsHold(outline: Outline): boolean {
+  const states = statesOf(outline.source);
+  return outline.checkpoints.every(({ position, ...state }) => JSON.stringify(states.get(position)) === JSON.stringify(state));
+}
+
+describe('updating an outline after an edit', () => {
+  // Four sections of a hundred lines: a heading, a fenced block with a "#" line in it, text.
+  const section = (i: number) =>
+    [`# Section ${i}`, ...Array(40).fill('words'), fence, '# in code', fence, `## Sub ${i} ##`, ...Array(55).fill('more words')];
+  const long = Array.from({ length: 40 }, (_, i) => section(i).join('\n')).join('\n');
+  const base = scanOutline(long);
+  const lineStart = (line: number) => long.split('\n').slice(0, line).join('\n').length + (line > 0 ? 1 : 0);
+
+  it.each<[string, number, number, string]>([
+    ['a key typed at the end', long.length, 0, 'x'],
+    ['a heading added at the end', long.length, 0, '\n# The end'],
+    ['a line inserted above every heading but the first', lineStart(1), 0, 'new line\n'],
+    ['lines removed, the edit spanning a checkpoint', lineStart(200), lineStart(300) - lineStart(200), ''],
+    ['a heading renamed', lineStart(100), '# Section 1'.length, '# Renamed'],
+    ['a fence opened in the middle, hiding everything after', lineStart(1000), 0, `${fence}\n`],
+    ['a fence closed by deleting its opening backticks', lineStart(141), 3, ''],
+    ['a fence line joined to the line before', lineStart(141) - 1, 1, ''],
+    ['a line break typed into a heading', lineStart(100) + 3, 0, '\n'],
+    ['a carriage return before a line break', lineStart(2) - 1, 0, '\r'],
+    ['everything replaced', 0, long.length, '# Only\n'],
+    ['nothing changed', 500, 0, ''],
+  ])('gives what a fresh scan gives: %s', (_what, at, length, insert) => {
+    const [source, edit] = edited(long, at, length, insert);
+    const outline = updated(base, source, edit);
+    expect(outline.entries).toEqual(scanHeadings(source));
+    expect(checkpointsHold(outline)).toBe(true);
+  });
+
+  it('rescans only the lines near a change that leaves the fences alone', () => {
+    for (const [at, insert] of [[long.length, 'x'], [lineStart(1), 'a\nb\n'], [lineStart(2000), '# New\n']] as const) {
+      const [source, edit] = edited(long, at, 0, insert);
+      const scan = updateScan(base, source, edit);
+      continueScan(scan);
+      expect(scan.metAt ?? 'the end').toBeDefined();
+      expect(scan.line - scan.startLine).toBeLessThanOrEqual(2 * checkpointLines + 2);
+    }
+    // A fence opened in the middle changes everything after it, so the rest is rescanned.
+    const [source, edit] = edited(long, lineStart(1000), 0, `${fence}\n`);
+    const scan = updateScan(base, source, edit);
+    continueScan(scan);
+    expect(scan.metAt).toBeUndefined();
+  });
+
+  it('keeps the entry list itself while the headings stay the same', () => {
+    const [typed, edit] = edited(long, lineStart(3010) + 2, 0, 'more ');
+    const outline = updated(base, typed, edit);
+    expect(outline.entries).toBe(base.entries);
+    // A line break above headings moves their lines, and so changes their ids.
+    const [moved, moveEdit] = edited(long, lineStart(3010) + 2, 0, '\n');
+    expect(updated(base, moved, moveEdit).entries).not.toBe(base.entries);
+    const [renamed, renameEdit] = edited(long, lineStart(3900) + 2, 0, 'x');
+    expect(updated(base, renamed, renameEdit).entries).not.toBe(base.entries);
+  });
+
+  it('trusts no edit that does not fit the texts, and scans afresh', () => {
+    const source = `${long}\n# Extra`;
+    const outline = updated(base, source, { head: long.length, tail: long.length });
+    expect(outline.entries).toEqual(scanHeadings(source));
+  });
+});
+
+/** A small deterministic generator, so a failing case can be run again. */
+function random(seed: number) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const below = (n: number) => Math.floor(next() * n);
+  return { below, pick: <T>(items: readonly T[]) => items[below(items.length)] };
+}
+
+const sameHeadings = (a: OutlineEntry[], b: OutlineEntry[]) =>
+  a.length === b.length && a.every((e, i) => e.id === b[i].id && e.text === b[i].text && e.level === b[i].level && e.line === b[i].line);
+
+describe('a long run of random edits', () => {
+  const lines = ['# One', '## Two ##', '### Using C#', '#NoSpace', '   # indented', fence, `  ${fence}js`, 'text', '', '~~~', '# Привет'];
+  const pieces = [...lines.map((l) => `${l}\n`), '\n', '#', ' ', '`', fence, 'a', '\r\n', '# '];
+
+  it.each([1, 2, 3, 4, 5, 6])('agrees with a fresh scan after every edit (seed %i)', (seed) => {
+    const { below, pick } = random(seed);
+    let source = Array.from({ length: 3000 }, () => pick(lines)).join('\n');
+    let outline = scanOutline(source);
+    for (let step = 0; step < 150; step++) {
+      // Half the edits land next to a saved state, where an off-by-one would show.
+      const near = below(2) === 0 ? pick(outline.checkpoints).position + below(7) - 3 : below(source.length + 1);
+      const at = Math.max(0, Math.min(source.length, near));
+      const length = below(4) === 0 ? below(Math.min(2000, source.length - at) + 1) : below(3);
+      // Some are pastes of many lines, which move the headings after them far.
+      const copied = below(source.length);
+      const insert =
+        below(8) === 0 ? source.slice(copied, copied + below(2000)) : Array.from({ length: below(4) }, () => pick(pieces)).join('');
+      const [next, edit] = edited(source, at, length, insert);
+      // The editor may name a wider stretch than the one that changed.
+      const slack = below(3) === 0 ? below(50) : 0;
+      const loose = { head: Math.max(0, edit.head - slack), tail: Math.max(0, edit.tail - slack) };
+      const previous = outline;
+      outline = updated(outline, next, loose);
+      source = next;
+      const fresh = scanHeadings(source);
+      // Compared by hand first: a deep comparison of every step's list would take most of the test's time.
+      if (!sameHeadings(outline.entries, fresh)) expect(outline.entries).toEqual(fresh);
+      if (sameHeadings(fresh, previous.entries)) expect(outline.entries).toBe(previous.entries);
+    }
+    expect(checkpointsHold(outline)).toBe(true);
   });
 });

@@ -3,21 +3,25 @@ import { openExternalLink } from '../shell/hostClient';
 import { fontStack, isDarkTheme, type Settings } from '../shell/settings';
 import { blockRenderer } from './blockRenderer';
 import { drawDiagrams, type DrawnDiagrams } from './drawDiagrams';
+import { firstLook } from './firstLook';
 import { linkAction } from './previewLinks';
 import type { RenderResponse } from './renderPatches';
 import { RenderScheduler } from './renderScheduler';
+import { useCodeColours } from './useCodeColours';
 import { VirtualArticle } from './virtualArticle';
 import 'katex/dist/katex.min.css';
-import 'highlight.js/styles/github-dark.css';
 import './preview.css';
 
 export interface PreviewPaneProps {
   source: string;
+  /** Which document `source` is; when it changes, nothing of the last one may stay on screen. */
+  documentKey?: string;
   settings: Settings;
   scrollRatio: number;
 }
 
 const XLINK = 'http://www.w3.org/1999/xlink';
+const NO_DOCUMENT = Symbol('no document');
 
 /**
  * The rendered active document. Rendering runs off the page's thread and only
@@ -25,7 +29,7 @@ const XLINK = 'http://www.w3.org/1999/xlink';
  * for the preview and diagrams that did not change stay drawn; a long
  * document has only the blocks near the view in the page (`VirtualArticle`).
  */
-export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps) {
+export function PreviewPane({ source, documentKey, settings, scrollRatio }: PreviewPaneProps) {
   const paneRef = useRef<HTMLDivElement>(null);
   const articleRef = useRef<HTMLElement>(null);
   const virtualRef = useRef<VirtualArticle>();
@@ -34,13 +38,21 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
   const drawnRef = useRef<DrawnDiagrams>(new WeakMap());
   const tickedRef = useRef(new Set<HTMLInputElement>());
   const passRef = useRef(0);
-  const schedulerRef = useRef<RenderScheduler<RenderResponse>>();
+  const schedulerRef = useRef<RenderScheduler<RenderResponse & { source: string }>>();
   const shownSourceRef = useRef<string>();
   const latestSourceRef = useRef(source);
   latestSourceRef.current = source;
+  const scrollRatioRef = useRef(scrollRatio);
+  scrollRatioRef.current = scrollRatio;
+  // The pane starts with no document shown, so its first one is taken like any newly shown one.
+  const shownDocumentRef = useRef<string | undefined | typeof NO_DOCUMENT>(NO_DOCUMENT);
+  // A newly shown document's first look, and whether its place in the editor is still to be taken.
+  const firstLookRef = useRef<string>();
+  const placePendingRef = useRef(false);
   const dark = isDarkTheme(settings.themeName);
   const darkRef = useRef(dark);
   darkRef.current = dark;
+  useCodeColours(dark);
 
   const startDiagramPass = useCallback(() => {
     const pass = ++passRef.current;
@@ -53,8 +65,16 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
     });
   }, []);
 
+  const followRatio = useCallback(() => {
+    const pane = paneRef.current;
+    if (!pane) return;
+    const range = pane.scrollHeight - pane.clientHeight;
+    if (range > 0) pane.scrollTop = range * scrollRatioRef.current;
+    virtualRef.current?.layout();
+  }, []);
+
   const show = useCallback(
-    ({ id, patch }: RenderResponse) => {
+    ({ id, patch, source: shown }: RenderResponse & { source: string }) => {
       const virtual = virtualRef.current;
       if (!virtual) return;
       // A patch against something other than what is on screen cannot be
@@ -66,13 +86,19 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
       }
       const changed = virtual.applyPatch(patch);
       shownIdRef.current = id;
+      // The document's own place comes with its whole rendering, not with its first look.
+      if (placePendingRef.current && shown !== firstLookRef.current) {
+        placePendingRef.current = false;
+        firstLookRef.current = undefined;
+        followRatio();
+      }
       if (!changed) return;
       // Ticks made in the preview last only until the rendered HTML changes.
       for (const box of tickedRef.current) box.checked = box.defaultChecked;
       tickedRef.current.clear();
       startDiagramPass();
     },
-    [startDiagramPass],
+    [startDiagramPass, followRatio],
   );
 
   // Mount only. Even the first rendering goes through the worker: the renderer
@@ -87,11 +113,31 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
   }, [startDiagramPass]);
 
   useEffect(() => {
-    if (shownSourceRef.current === source) return;
+    const otherDocument = documentKey !== shownDocumentRef.current;
+    if (!otherDocument && shownSourceRef.current === source) return;
     shownSourceRef.current = undefined;
-    schedulerRef.current ??= new RenderScheduler((text) => blockRenderer()(text, shownIdRef.current), show);
+    if (otherDocument) {
+      // What is on screen, and what is still being rendered, belong to the
+      // last document: it goes at once, and the new one starts afresh.
+      shownDocumentRef.current = documentKey;
+      schedulerRef.current?.dispose();
+      schedulerRef.current = undefined;
+      passRef.current++;
+      tickedRef.current.clear();
+      virtualRef.current?.clear();
+      shownIdRef.current = null;
+      placePendingRef.current = true;
+    }
+    schedulerRef.current ??= new RenderScheduler(
+      (text) => blockRenderer()(text, shownIdRef.current).then((response) => ({ ...response, source: text })),
+      show,
+    );
+    if (otherDocument) {
+      firstLookRef.current = firstLook(source);
+      if (firstLookRef.current !== undefined) schedulerRef.current.submit(firstLookRef.current);
+    }
     schedulerRef.current.submit(source);
-  }, [source, show]);
+  }, [source, documentKey, show]);
 
   useEffect(
     () => () => {
@@ -125,12 +171,9 @@ export function PreviewPane({ source, settings, scrollRatio }: PreviewPaneProps)
   }, [dark, startDiagramPass]);
 
   useLayoutEffect(() => {
-    const pane = paneRef.current;
-    if (!pane) return;
-    const range = pane.scrollHeight - pane.clientHeight;
-    if (range > 0) pane.scrollTop = range * scrollRatio;
-    virtualRef.current?.layout();
-  }, [scrollRatio]);
+    // A document whose rendering has not come yet takes its place when it comes.
+    if (!placePendingRef.current) followRatio();
+  }, [scrollRatio, followRatio]);
 
   const onClick = useCallback((event: MouseEvent<HTMLDivElement>) => {
     const link = (event.target as Element).closest?.('a');

@@ -6,6 +6,8 @@ import { diagramFence } from './diagramFence';
 import { highlightCode } from './highlightCode';
 import { katexBlock } from './katexBlock';
 import { katexInline } from './katexInline';
+import { slugRegister } from './slugRegister';
+import { taskCheckboxes } from './taskCheckboxes';
 
 /** Builds the one parser configuration every caller shares; the order of the plug-ins matters. */
 export function createMarkdownParser(): MarkdownIt {
@@ -17,8 +19,10 @@ export function createMarkdownParser(): MarkdownIt {
     highlight: highlightCode,
   });
   md.use(anchor, { permalink: anchor.permalink.headerLink() });
+  md.use(slugRegister);
   md.use(footnote);
   md.use(taskLists, { enabled: true });
+  md.use(taskCheckboxes);
   md.use(katexInline);
   md.use(katexBlock);
   md.use(diagramFence);

@@ -83,6 +83,11 @@ export class VirtualArticle {
     return next.changed;
   }
 
+  /** Empties the article, as for a document whose rendering has not come yet. */
+  clear(): void {
+    this.applyPatch({ base: null, head: 0, tail: 0, middle: [], added: [] });
+  }
+
   /** Diagram placeholders of the blocks now in the page, in document order. */
   diagrams(): HTMLElement[] {
     return this.mounted.flatMap((record) => record.shown?.diagrams ?? []);

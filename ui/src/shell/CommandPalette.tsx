@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { flushSync } from 'react-dom';
 import type { Command } from './commandList';
 import { filterCommands } from './paletteFilter';
@@ -38,7 +38,8 @@ function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) 
     command?.run();
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+  // On the whole panel, so Escape closes it wherever in it the focus is.
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     switch (event.key) {
       case 'ArrowDown':
         event.preventDefault();
@@ -50,13 +51,26 @@ function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) 
         break;
       case 'Enter':
         event.preventDefault();
-        runCommand(results[selected]);
+        // With no result there is nothing to run, and the query may still be mended.
+        if (results.length > 0) runCommand(results[selected]);
         break;
       case 'Escape':
         event.preventDefault();
         onClose();
         break;
+      case 'Tab':
+        // The focus stays in the query field while the palette is open; the
+        // rows are chosen with the arrows, and the page behind is not reachable.
+        event.preventDefault();
+        input.current?.focus();
+        break;
     }
+  };
+
+  // A press anywhere in the panel but the field would take the focus out of
+  // it (to the page's body), where the palette's keys no longer arrive.
+  const keepFocusInField = (event: MouseEvent) => {
+    if (event.target !== input.current) event.preventDefault();
   };
 
   return (
@@ -66,7 +80,13 @@ function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) 
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div className="cmd-palette" role="dialog" aria-label="Command palette">
+      <div
+        className="cmd-palette"
+        role="dialog"
+        aria-label="Command palette"
+        onKeyDown={onKeyDown}
+        onMouseDown={keepFocusInField}
+      >
         <div className="cmd-input-wrap">
           <Icon name="search" size={16} />
           <input
@@ -79,7 +99,6 @@ function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) 
               setQuery(event.target.value);
               setSelected(0);
             }}
-            onKeyDown={onKeyDown}
           />
           <kbd>Esc</kbd>
         </div>

@@ -1,4 +1,5 @@
 import type { DiskChange } from './documentTab';
+import { keepFocusOnPress } from './ToolButton';
 import './diskChangeBar.css';
 
 export interface DiskChangeBarProps {
@@ -15,15 +16,15 @@ export function DiskChangeBar({ change, message, onReload, onKeepMine }: DiskCha
       <span className="disk-change-message">{message}</span>
       {change.kind === 'changed' ? (
         <>
-          <button className="disk-change-action" onClick={onReload}>
+          <button className="disk-change-action" onMouseDown={keepFocusOnPress} onClick={onReload}>
             Reload
           </button>
-          <button className="disk-change-action" onClick={onKeepMine}>
+          <button className="disk-change-action" onMouseDown={keepFocusOnPress} onClick={onKeepMine}>
             Keep mine
           </button>
         </>
       ) : (
-        <button className="disk-change-action" onClick={onKeepMine}>
+        <button className="disk-change-action" onMouseDown={keepFocusOnPress} onClick={onKeepMine}>
           Dismiss
         </button>
       )}

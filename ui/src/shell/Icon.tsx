@@ -62,6 +62,7 @@ const drawings = {
     <circle key="c" cx={12} cy={12} r={2.5} />,
   ],
   'chevron-right': [<path key="c" d="M9 6l6 6-6 6" />],
+  'chevron-down': [<path key="c" d="M6 9l6 6 6-6" />],
   x: [<path key="x" d="M18 6L6 18 M6 6l12 12" />],
   check: [<path key="c" d="M20 6L9 17l-5-5" />],
   circle: [<circle key="c" cx={12} cy={12} r={9} />],

@@ -1,6 +1,7 @@
 import { memo, useRef, type MouseEvent } from 'react';
 import { isDirty, tabTitle, type DocumentTab } from './documentTab';
 import { Icon } from './Icon';
+import { keepFocusOnPress } from './ToolButton';
 import './chrome.css';
 
 export interface TabBarProps {
@@ -28,13 +29,12 @@ const Tab = memo(function Tab({ tab, active, onSwitch, onClose }: TabProps) {
     onClose(tab.id);
   };
   // Closing on the middle button's release over the tab it was pressed on,
-  // rather than on auxclick, which not every WebKit build delivers. The press
-  // itself is cancelled so the web view starts no autoscroll.
+  // rather than on auxclick, which not every WebKit build delivers. Every
+  // press is cancelled: the middle one would start the web view's autoscroll.
   const middlePressed = useRef(false);
   const onMouseDown = (e: MouseEvent) => {
-    if (e.button !== MIDDLE_BUTTON) return;
-    e.preventDefault();
-    middlePressed.current = true;
+    keepFocusOnPress(e);
+    if (e.button === MIDDLE_BUTTON) middlePressed.current = true;
   };
   const onMouseUp = (e: MouseEvent) => {
     if (e.button !== MIDDLE_BUTTON || !middlePressed.current) return;
@@ -80,7 +80,14 @@ export const TabBar = memo(function TabBar({ tabs, activeId, onSwitch, onClose, 
           <Tab key={tab.id} tab={tab} active={tab.id === activeId} onSwitch={onSwitch} onClose={onClose} />
         ))}
       </div>
-      <button type="button" className="tab-new" title="New tab (Ctrl+T)" aria-label="New tab" onClick={onNewTab}>
+      <button
+        type="button"
+        className="tab-new"
+        title="New tab (Ctrl+T)"
+        aria-label="New tab"
+        onMouseDown={keepFocusOnPress}
+        onClick={onNewTab}
+      >
         <Icon name="plus" size={14} />
       </button>
     </div>

@@ -1,4 +1,12 @@
+import type { MouseEvent } from 'react';
 import { Icon } from './Icon';
+
+/**
+ * For the bars' buttons: a mouse press leaves the keyboard focus where it was,
+ * in the editor, instead of on the button, where the next Space would press
+ * the button again. Keyboard users still reach the buttons with Tab.
+ */
+export const keepFocusOnPress = (event: MouseEvent) => event.preventDefault();
 
 export interface ToolButtonProps {
   icon: string;
@@ -24,6 +32,7 @@ export function ToolButton({ icon, label, shortcut, active, onClick }: ToolButto
       aria-label={label}
       // Only switches announce a pressed state; plain commands have none.
       aria-pressed={active}
+      onMouseDown={keepFocusOnPress}
       onClick={onClick}
     >
       <Icon name={icon} size={17} />
@@ -47,6 +56,7 @@ export function ViewButton({ icon, label, active, onClick }: ViewButtonProps) {
       title={label}
       aria-label={label}
       aria-pressed={active}
+      onMouseDown={keepFocusOnPress}
       onClick={onClick}
     >
       <Icon name={icon} size={16} />

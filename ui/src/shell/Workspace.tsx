@@ -1,7 +1,10 @@
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { CursorPosition, EditorHandle } from '../editor/EditorPane';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
+import type { CursorPosition } from '../editor/EditorPane';
+import { EditorViewSignal, useEditorView } from '../editor/editorViewSignal';
+import { useFindPanelState } from '../editor/findPanelState';
 import { PreviewPane } from '../render/PreviewPane';
-import { invoke, onOpenExternal, openExternalLink } from './hostClient';
+import { enableSpellChecking, invoke, onOpenExternal, openExternalLink } from './hostClient';
+import { makeDefaultApp } from './defaultAppCommand';
 import { applySettings, defaultSettings, isDarkTheme, loadSettings, saveSettings, type Settings, type ViewMode } from './settings';
 import { isDirty } from './documentTab';
 import { runExport, type ExportKind } from './exportCommand';
@@ -17,6 +20,7 @@ import { useDiskWatch } from './useDiskWatch';
 import { DiskChangeBar } from './DiskChangeBar';
 import { diskChangeMessage } from './diskChanges';
 import { useStableActions } from './useStableActions';
+import { useEditorFocus } from './useEditorFocus';
 import { activeTab } from './workspaceState';
 import { Toolbar } from './Toolbar';
 import { TabBar } from './TabBar';
@@ -27,6 +31,11 @@ import { Icon } from './Icon';
 import { VaultPane } from '../panels/VaultPane';
 import { OutlinePane } from '../panels/OutlinePane';
 import { AiPane } from '../panels/AiPane';
+import { keepFocusOnPress } from './ToolButton';
+import { SettingsDialog } from '../panels/SettingsDialog';
+import { WelcomeDialog } from '../panels/WelcomeDialog';
+import { RecentFilesPane } from '../panels/RecentFilesPane';
+import { useWelcomeDialog } from '../panels/useWelcomeDialog';
 import './workspace.css';
 
 // The editor (CodeMirror and its language support) is most of the page's
@@ -34,6 +43,9 @@ import './workspace.css';
 // page's first script; the window's frame paints while it arrives.
 const editorModule = import('../editor/EditorPane');
 const EditorPane = lazy(() => editorModule.then((module) => ({ default: module.EditorPane })));
+const FindPanel = lazy(() => import('../editor/FindPanel').then((module) => ({ default: module.FindPanel })));
+
+const noFollowUp = () => {};
 
 const nextViewMode: Record<ViewMode, ViewMode> = { split: 'editor', editor: 'preview', preview: 'split' };
 
@@ -57,16 +69,33 @@ export function Workspace() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [findOpen, setFindOpen] = useState(false);
-  const [welcomeOpen, setWelcomeOpen] = useState(false);
   const [cursor, setCursor] = useState<CursorPosition | null>(null);
   const [scrollRatio, setScrollRatio] = useState(0);
-  const editor = useRef<EditorHandle>(null);
+  // The editor takes the keys back by itself once the dialog's flag goes down.
+  const welcome = useWelcomeDialog(show, noFollowUp);
+  const [editorViewSignal] = useState(() => new EditorViewSignal());
+  const editorView = useEditorView(editorViewSignal);
+  const findStore = useFindPanelState(focusMode);
+  const [findRequest, setFindRequest] = useState(0);
 
   const active = docs.active;
+  // Focus mode is for writing, so it shows the editor even when the view mode has none.
+  const showEditor = viewMode !== 'preview' || focusMode;
+  const showPreview = viewMode !== 'editor' && !focusMode;
+  const { editor, editorRef, focusEditor } = useEditorFocus({
+    activeId: active.id,
+    editorShown: showEditor,
+    // Each dialog adds its flag here once it draws; a flag with nothing drawn
+    // would keep the focus from the editor for good.
+    modalOpen: paletteOpen || settingsOpen || welcome.open,
+  });
   const dirty = isDirty(active);
   const isDark = isDarkTheme(settings.themeName);
 
   useEffect(() => applySettings(settings), [settings]);
+  useEffect(() => {
+    if (settings.spellCheck) void enableSpellChecking().catch(() => {});
+  }, [settings.spellCheck]);
 
   const changeSettings = useCallback((record: Settings) => {
     setSettingsInForce(record);
@@ -100,10 +129,27 @@ export function Workspace() {
     openPalette: () => setPaletteOpen(true),
     closePalette: () => setPaletteOpen(false),
     openSettings: () => setSettingsOpen(true),
-    closeSettings: () => setSettingsOpen(false),
-    find: () => setFindOpen(true),
-    closeFind: () => setFindOpen(false),
-    closeWelcome: () => setWelcomeOpen(false),
+    closeSettings: () => {
+      setSettingsOpen(false);
+      focusEditor();
+    },
+    find: () => {
+      setFindOpen(true);
+      setFindRequest((n) => n + 1);
+    },
+    closeFind: () => {
+      setFindOpen(false);
+      focusEditor();
+    },
+    // The bar goes away with the answer; the keys go back to the editor.
+    reloadFromDisk: () => {
+      disk.reload(docs.current().activeId);
+      focusEditor();
+    },
+    keepMine: () => {
+      disk.keepMine(docs.current().activeId);
+      focusEditor();
+    },
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
     copyText: () => {
@@ -112,7 +158,7 @@ export function Workspace() {
         () => show('Clipboard denied'),
       );
     },
-    setDefaultOpener: () => void invoke('open_default_apps_settings').catch(() => {}),
+    setDefaultOpener: () => void makeDefaultApp(show),
     activeText: () => activeTab(docs.current()).content,
     jumpTo: (line: number) => editor.current?.jumpToLine(line),
     insert: (text: string) => editor.current?.insertAtCursor(text),
@@ -139,7 +185,7 @@ export function Workspace() {
       setAiOpen(loaded.aiOpenByDefault);
       setVaultOpen(loaded.vaultOpenByDefault);
       const answer = await invoke<{ is_first_run?: boolean } | null>('first_run_check').catch(() => null);
-      if (live && answer?.is_first_run === true) setWelcomeOpen(true);
+      if (live && answer?.is_first_run === true) welcome.reveal();
     })();
     return () => {
       live = false;
@@ -185,14 +231,6 @@ export function Workspace() {
     vault: act.toggleVault,
   });
 
-  // The settings, find, welcome and recent-files panes keep their flags and
-  // callbacks here (`act`) but draw nothing until they are built.
-  void [settingsOpen, findOpen, welcomeOpen, docs.recentSignal];
-
-  // Focus mode is for writing, so it shows the editor even when the view mode has none.
-  const showEditor = viewMode !== 'preview' || focusMode;
-  const showPreview = viewMode !== 'editor' && !focusMode;
-
   return (
     <div className={focusMode ? 'app focus-active' : 'app'}>
       {!focusMode && (
@@ -233,6 +271,7 @@ export function Workspace() {
         />
       )}
       <div className="workspace">
+        {!focusMode && <RecentFilesPane open={sidebarOpen} onOpenFile={act.openPath} refreshSignal={docs.recentSignal} />}
         {!focusMode && <VaultPane open={vaultOpen} onOpenFile={act.openPath} />}
         {!focusMode && <OutlinePane open={outlineOpen} source={active.content} onJumpTo={act.jumpTo} />}
         <div className={`panes pane-${viewMode}`}>
@@ -242,14 +281,25 @@ export function Workspace() {
                 <DiskChangeBar
                   change={active.diskChange}
                   message={diskChangeMessage(active)}
-                  onReload={() => disk.reload(active.id)}
-                  onKeepMine={() => disk.keepMine(active.id)}
+                  onReload={act.reloadFromDisk}
+                  onKeepMine={act.keepMine}
                 />
+              )}
+              {!focusMode && (
+                <Suspense fallback={null}>
+                  <FindPanel
+                    open={findOpen}
+                    view={editorView}
+                    onClose={act.closeFind}
+                    store={findStore}
+                    focusRequest={findRequest}
+                  />
+                </Suspense>
               )}
               <Suspense fallback={null}>
                 <EditorPane
                   key={active.id}
-                  ref={editor}
+                  ref={editorRef}
                   value={active.content}
                   onChange={act.edit}
                   isDark={isDark}
@@ -259,11 +309,14 @@ export function Workspace() {
                   focusMode={focusMode}
                   typewriter={typewriter}
                   wysiwyg={settings.wysiwyg}
+                  viewSignal={editorViewSignal}
                 />
               </Suspense>
             </div>
           )}
-          {showPreview && <PreviewPane source={active.content} settings={settings} scrollRatio={scrollRatio} />}
+          {showPreview && (
+            <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
+          )}
         </div>
         {!focusMode && <AiPane open={aiOpen} source={active.content} readSource={act.activeText} onInsert={act.insert} />}
       </div>
@@ -271,12 +324,14 @@ export function Workspace() {
         <StatusBar content={active.content} cursor={cursor} filePath={active.filePath} dirty={dirty} viewMode={viewMode} />
       )}
       {focusMode && (
-        <button className="focus-exit" title="Exit focus mode (Esc)" onClick={act.endFocus}>
+        <button className="focus-exit" title="Exit focus mode (Esc)" onMouseDown={keepFocusOnPress} onClick={act.endFocus}>
           <Icon name="x" size={14} />
           {' Exit focus'}
         </button>
       )}
       <CommandPalette open={paletteOpen} commands={commands} onClose={act.closePalette} />
+      <SettingsDialog open={settingsOpen} settings={settings} onClose={act.closeSettings} onChange={act.changeSettings} />
+      <WelcomeDialog open={welcome.open} onClose={welcome.skip} onSetDefault={welcome.setDefault} />
       <Toast message={toast} />
     </div>
   );

@@ -58,11 +58,11 @@ const toolbarProps: ToolbarProps = {
 };
 
 describe('Icon', () => {
-  it('draws all twenty-nine names on a 24 × 24 grid', () => {
+  it('draws all thirty names on a 24 × 24 grid', () => {
     expect([...iconNames].sort()).toEqual(
       [
         'new', 'open', 'save', 'save-as', 'pdf', 'docx', 'html', 'split', 'edit', 'eye', 'sun', 'moon', 'palette',
-        'sparkle', 'sidebar-left', 'search', 'command', 'focus', 'chevron-right', 'x', 'check', 'circle', 'list',
+        'sparkle', 'sidebar-left', 'search', 'command', 'focus', 'chevron-right', 'chevron-down', 'x', 'check', 'circle', 'list',
         'outline', 'plus', 'cog', 'file-text', 'folder', 'clock',
       ].sort(),
     );

@@ -42,6 +42,14 @@ describe('the tab after each answer', () => {
     expect(back.diskChange).toBeUndefined();
   });
 
+  it.each([
+    ['an LF tab', 'a\nb', 'x\r\ny\r\n', 'x\ny\n'],
+    ['a CRLF tab', 'a\r\nb', 'x\ny\rz', 'x\r\ny\r\nz'],
+  ])('keeps the line break of %s when the file comes back with others', (_name, before, onDisk, taken) => {
+    const back = reloaded(tab({ content: before, savedContent: before }), { path: '/n/a.md', content: onDisk, stamp: stamp('v2') });
+    expect(back).toMatchObject({ content: taken, savedContent: taken, diskStamp: stamp('v2') });
+  });
+
   it('takes the version on disk as the one to save over after "Keep mine"', () => {
     const mine = noticed(tab({ content: 'mine' }), changed('v2'));
     const kept = keptMine(mine);

@@ -1,5 +1,6 @@
 import { sameVersion, type FileChange, type StampedDocument } from './documentFiles';
 import { isDirty, tabTitle, type DocumentTab } from './documentTab';
+import { lineBreakOf, withLineBreaks } from './lineEndings';
 
 /** What a tab does about an outside change to its file. */
 export type Reaction =
@@ -23,9 +24,14 @@ export function noticed(tab: DocumentTab, change: FileChange): DocumentTab {
   return { ...tab, diskChange: { kind: 'changed', stamp: change.stamp } };
 }
 
-/** The tab holding the text just read from disk, clean. */
+/**
+ * The tab holding the text just read from disk, clean. Its editor keeps the
+ * line break it was opened with, so the text is taken in that break: a file
+ * another program rewrote with other line endings then still reads as lines.
+ */
 export function reloaded(tab: DocumentTab, read: StampedDocument): DocumentTab {
-  const next: DocumentTab = { ...tab, content: read.content, savedContent: read.content, diskStamp: read.stamp };
+  const content = withLineBreaks(read.content, lineBreakOf(tab.content));
+  const next: DocumentTab = { ...tab, content, savedContent: content, diskStamp: read.stamp };
   delete next.missing;
   delete next.diskChange;
   return next;

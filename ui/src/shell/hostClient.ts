@@ -60,6 +60,19 @@ export async function clearRecentFiles(): Promise<void> {
   await invoke('clear_recent_files');
 }
 
+/**
+ * Makes the program the desktop's default app for Markdown files. Resolves
+ * only once the desktop names it as the default; rejects with the reason.
+ */
+export async function setDefaultApp(): Promise<void> {
+  await invoke('open_default_apps_settings');
+}
+
+/** Records that the welcome has been dealt with, so it does not come back. */
+export async function completeFirstRun(): Promise<void> {
+  await invoke('first_run_complete');
+}
+
 export function getSettings(): Promise<unknown> {
   return invoke('get_settings');
 }
@@ -113,6 +126,15 @@ export function pickSavePath(suggestedName: string, extension: string, filterNam
 
 export async function saveBinaryFile(path: string, bytes: Uint8Array): Promise<void> {
   await invoke('save_binary_file', { path, content: Array.from(bytes) });
+}
+
+/**
+ * Has the web view load its dictionaries, which only then underlines
+ * misspellings in text marked for spell checking. Asked once the setting is
+ * on, so nobody who keeps it off pays for the loading.
+ */
+export async function enableSpellChecking(): Promise<void> {
+  await transport().shell('enable_spell_checking', {});
 }
 
 /** Subscribes to documents the system asked the program to open; returns the unsubscribe. */

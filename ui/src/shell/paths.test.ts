@@ -26,6 +26,9 @@ describe('shortenPath', () => {
       'D:/work/archive/2024/projects\\notes\\meeting-minutes-final.md',
       'D:/…/notes/meeting-minutes-final.md',
     ],
+    ['emoji count as one character each', '📝'.repeat(48), '📝'.repeat(48)],
+    ['a cut never splits an emoji', 'x' + '📝'.repeat(48), `…${'📝'.repeat(48)}`],
+    ['a cut right after an emoji keeps it whole', '📝'.repeat(2) + 'y'.repeat(47), `…📝${'y'.repeat(47)}`],
   ])('%s', (_name, path, shown) => {
     expect(shortenPath(path)).toBe(shown);
   });

@@ -23,9 +23,12 @@ export const statusPathLimit = 48;
  * rather than gaining backslashes they never had.
  */
 export function shortenPath(path: string): string {
-  if (path.length <= statusPathLimit) return path;
+  // Counted and cut in code points: a cut between the two halves of an emoji
+  // or another character beyond the first plane would draw a broken glyph.
+  const characters = [...path];
+  if (characters.length <= statusPathLimit) return path;
   const segments = path.split(separators);
-  if (segments.length <= 2) return `…${path.slice(-statusPathLimit)}`;
+  if (segments.length <= 2) return `…${characters.slice(-statusPathLimit).join('')}`;
   const sep = path.match(separators)?.[0] ?? '\\';
   return `${segments[0]}${sep}…${sep}${segments.slice(-2).join(sep)}`;
 }

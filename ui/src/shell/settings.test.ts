@@ -33,6 +33,7 @@ describe('loading the settings', () => {
     ['a size outside the dialog range but usable', { editorFontSize: 30 }, { editorFontSize: 30 }],
     ['a hand-picked line height', { editorLineHeight: 1.33 }, { editorLineHeight: 1.33 }],
     ['cascadia in the editor', { editorFontFamily: 'cascadia' }, { editorFontFamily: 'cascadia' }],
+    ['cascadia in the preview', { previewFontFamily: 'cascadia' }, { previewFontFamily: 'cascadia' }],
     ['every switch flipped', { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }, { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }],
   ])('%s', async (_name, answer, expected) => {
     stored.mockResolvedValue(answer);
@@ -71,7 +72,8 @@ describe('guarding a hand-edited record', () => {
     ['theme of the wrong type', { themeName: 3 }],
     ['unknown density', { density: 'huge' }],
     ['unknown editor font', { editorFontFamily: 'comic' }],
-    ['cascadia in the preview, which its dialog cannot show', { previewFontFamily: 'cascadia' }],
+    ['unknown preview font', { previewFontFamily: 'comic' }],
+    ['a key the font table only inherits', { previewFontFamily: 'toString' }],
     ['font size as text', { editorFontSize: '16' }],
     ['fractional font size', { previewFontSize: 16.5 }],
     ['zero font size', { editorFontSize: 0 }],
@@ -194,10 +196,10 @@ describe('applying the settings', () => {
       '--preview-pad-x': '18px',
       '--editor-pad-y': '10px',
       '--editor-pad-x': '16px',
-      '--editor-font': '"Inter", "Segoe UI", system-ui, sans-serif',
+      '--editor-font': '"Inter", "Segoe UI", system-ui, sans-serif, "Noto Color Emoji", "Apple Color Emoji", "Segoe UI Emoji"',
       '--editor-fs': '16px',
       '--editor-lh': '1.75',
-      '--preview-font': '"Inter", "Segoe UI", system-ui, sans-serif',
+      '--preview-font': '"Inter", "Segoe UI", system-ui, sans-serif, "Noto Color Emoji", "Apple Color Emoji", "Segoe UI Emoji"',
       '--preview-fs': '17px',
       '--preview-max-w': '1100px',
     });
@@ -239,10 +241,10 @@ describe('applying the settings', () => {
       previewMaxWidth: 640,
     };
     applySettings(record, page.root, page.body);
-    expect(page.props.get('--editor-font')).toBe('"Cascadia Code", "Consolas", ui-monospace, monospace');
+    expect(page.props.get('--editor-font')).toBe('"Cascadia Code", "Consolas", ui-monospace, monospace, "Noto Color Emoji", "Apple Color Emoji", "Segoe UI Emoji"');
     expect(page.props.get('--editor-fs')).toBe('13px');
     expect(page.props.get('--editor-lh')).toBe('1.4');
-    expect(page.props.get('--preview-font')).toBe('Georgia, "Iowan Old Style", "Times New Roman", serif');
+    expect(page.props.get('--preview-font')).toBe('Georgia, "Iowan Old Style", "Times New Roman", serif, "Noto Color Emoji", "Apple Color Emoji", "Segoe UI Emoji"');
     expect(page.props.get('--preview-fs')).toBe('21px');
     expect(page.props.get('--preview-max-w')).toBe('640px');
   });

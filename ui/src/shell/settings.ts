@@ -64,12 +64,16 @@ export function isDarkTheme(themeName: string): boolean {
   return darkThemes.has(themeName);
 }
 
+// Last in every stack, so their glyphs for digits and blanks never win: the
+// text fonts of Linux systems mostly lack emoji, or draw them as empty boxes.
+const emojiFonts = '"Noto Color Emoji", "Apple Color Emoji", "Segoe UI Emoji"';
+
 export const fontStacks: Readonly<Record<string, string>> = Object.freeze({
-  inter: '"Inter", "Segoe UI", system-ui, sans-serif',
-  system: 'system-ui, -apple-system, "Segoe UI", sans-serif',
-  georgia: 'Georgia, "Iowan Old Style", "Times New Roman", serif',
-  'jetbrains-mono': '"JetBrains Mono", "Cascadia Code", ui-monospace, monospace',
-  cascadia: '"Cascadia Code", "Consolas", ui-monospace, monospace',
+  inter: `"Inter", "Segoe UI", system-ui, sans-serif, ${emojiFonts}`,
+  system: `system-ui, -apple-system, "Segoe UI", sans-serif, ${emojiFonts}`,
+  georgia: `Georgia, "Iowan Old Style", "Times New Roman", serif, ${emojiFonts}`,
+  'jetbrains-mono': `"JetBrains Mono", "Cascadia Code", ui-monospace, monospace, ${emojiFonts}`,
+  cascadia: `"Cascadia Code", "Consolas", ui-monospace, monospace, ${emojiFonts}`,
 });
 
 /** The CSS font-family list for a font key; an unknown key gets the default font's stack. */
@@ -120,18 +124,17 @@ const numberIn =
     typeof value === 'number' && Number.isFinite(value) && value >= min && value <= max;
 const isBoolean: Check = (value) => typeof value === 'boolean';
 
-// The preview accepts only the keys its dialog list offers, so that the
-// dialog can always show the value in force; the editor takes every stack.
 type KnownField = keyof { [K in keyof Settings as string extends K ? never : K]: unknown };
 
 const fieldChecks: Record<KnownField, Check> = {
   themeName: oneOf(themes.map((t) => t.name)),
   density: oneOf(['compact', 'comfortable', 'spacious']),
-  editorFontFamily: oneOf(editorFontChoices.map((c) => c.value)),
+  editorFontFamily: oneOf(Object.keys(fontStacks)),
   editorFontSize: integerIn(fontSizeRange),
   editorLineHeight: numberIn(lineHeightRange),
   editorTabSize: integerIn(tabSizeRange),
-  previewFontFamily: oneOf(previewFontChoices.map((c) => c.value)),
+  // The preview's dialog offers no "cascadia", but a stored one is a font like any other.
+  previewFontFamily: oneOf(Object.keys(fontStacks)),
   previewFontSize: integerIn(fontSizeRange),
   previewMaxWidth: integerIn(previewWidthRange),
   showLineNumbers: isBoolean,

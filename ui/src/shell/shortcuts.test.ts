@@ -64,4 +64,26 @@ describe('global shortcuts', () => {
   ])('%s counts as %s (Meta is Ctrl, Alt is not looked at, letters in any case)', (keys, action) => {
     expect(matchShortcut(press(keys)).action).toBe(action);
   });
+
+  // WebKitGTK's presses with an unidentified key: the physical key decides.
+  it.each<[string, string, ShortcutAction | undefined]>([
+    ['Ctrl+Shift+Unidentified', 'Tab', 'previousTab'],
+    ['Ctrl+Unidentified', 'Tab', 'nextTab'],
+    ['Ctrl+Unidentified', 'KeyS', 'save'],
+    ['Ctrl+Shift+Unidentified', 'KeyS', 'saveAs'],
+    ['Ctrl+Unidentified', 'Comma', 'settings'],
+    ['Ctrl+Unidentified', 'Backslash', 'cycleView'],
+    ['Unidentified', 'F11', 'focus'],
+    ['Unidentified', 'Escape', 'escape'],
+    ['Ctrl+Unidentified', 'Digit1', undefined],
+    ['Ctrl+Unidentified', '', undefined],
+  ])('%s on %s → %s', (keys, code, action) => {
+    expect(matchShortcut({ ...press(keys), code }).action).toBe(action);
+  });
+
+  it('an identified key wins over its physical key (other keyboard layouts)', () => {
+    // Ctrl+Z on a German layout: the key labelled Z sits where US keyboards have Y.
+    expect(matchShortcut({ ...press('Ctrl+z'), code: 'KeyY' }).action).toBeUndefined();
+    expect(matchShortcut({ ...press('Ctrl+s'), code: 'KeyO' }).action).toBe('save');
+  });
 });

@@ -21,6 +21,8 @@ export type ShortcutAction =
 /** The parts of a key press the table looks at. */
 export interface KeyPress {
   key: string;
+  /** The physical key, looked at only when `key` is unidentified. */
+  code?: string;
   ctrlKey: boolean;
   metaKey: boolean;
   shiftKey: boolean;
@@ -68,10 +70,24 @@ export interface ShortcutMatch {
   preventDefault: boolean;
 }
 
+const keysOfCodes: Readonly<Record<string, string>> = { Comma: ',', Backslash: '\\' };
+
+/**
+ * The lower-cased key of a press. WebKitGTK delivers some presses with `key`
+ * "Unidentified" (Ctrl+Shift+Tab among them: GTK turns Shift+Tab into a key
+ * of its own that WebKit does not name), while `code` still names the key.
+ */
+function keyOf({ key, code = '' }: KeyPress): string {
+  if (key !== 'Unidentified' && key !== '') return key.toLowerCase();
+  const letterOrDigit = /^(?:Key|Digit)(.)$/.exec(code);
+  if (letterOrDigit) return letterOrDigit[1].toLowerCase();
+  return keysOfCodes[code] ?? code.toLowerCase();
+}
+
 /** The first row of the table the key press matches; Meta counts as Ctrl and Alt is ignored. */
 export function matchShortcut(press: KeyPress): ShortcutMatch {
   const ctrl = press.ctrlKey || press.metaKey;
-  const key = press.key.toLowerCase();
+  const key = keyOf(press);
   for (const row of shortcutTable) {
     if (row.ctrl !== ctrl) continue;
     if (row.shift === 'with' && !press.shiftKey) continue;

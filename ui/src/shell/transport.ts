@@ -12,15 +12,23 @@ export interface HostTransport {
   listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
 }
 
-export type ShellOp = 'open_dialog' | 'save_dialog' | 'open_url' | 'close_answer' | 'watch_files';
+export type ShellOp =
+  | 'open_dialog'
+  | 'save_dialog'
+  | 'open_url'
+  | 'close_answer'
+  | 'enable_spell_checking'
+  | 'watch_files';
 
 export interface DialogFilter {
   name: string;
   extensions: string[];
 }
 
-interface ReplyingHandler {
-  postMessage(message: string): Promise<unknown>;
+/** The host's channels, defined by its script in the top frame only. */
+interface HostChannels {
+  invoke(message: string): Promise<unknown>;
+  shell(message: string): Promise<unknown>;
 }
 
 interface HostEvents {
@@ -31,9 +39,9 @@ declare global {
   interface Window {
     /** Installed before the page loads by tests (an in-memory host). */
     __velloranTransport?: HostTransport;
-    /** Installed by the host's document-start script. */
+    /** Installed by the host's document-start scripts. */
     __velloranEvents?: HostEvents;
-    webkit?: { messageHandlers?: Record<string, ReplyingHandler | undefined> };
+    __velloranHost?: HostChannels;
   }
 }
 
@@ -44,17 +52,17 @@ export function errorText(failure: unknown): string {
   return String(failure);
 }
 
-function post(handlerName: string, message: object): Promise<unknown> {
-  const handler = window.webkit?.messageHandlers?.[handlerName];
-  if (!handler) return Promise.reject(`host channel "${handlerName}" is not available`);
+function post(channel: keyof HostChannels, message: object): Promise<unknown> {
+  const host = window.__velloranHost;
+  if (!host) return Promise.reject(`host channel "${channel}" is not available`);
   // WebKit rejects a call the host answered with an error as an Error whose
   // message is the host's text; callers expect the text itself.
-  return handler.postMessage(JSON.stringify(message)).catch((e: unknown) => {
+  return host[channel](JSON.stringify(message)).catch((e: unknown) => {
     throw errorText(e);
   });
 }
 
-const webkitTransport: HostTransport = {
+const hostTransport: HostTransport = {
   invoke: (command, args) => post('invoke', { command, args }),
   shell: (op, args) => post('shell', { op, args }),
   listen: async (event, handler) => {
@@ -64,7 +72,7 @@ const webkitTransport: HostTransport = {
   },
 };
 
-/** The transport in force: the test host when one was installed, else WebKit's. */
+/** The transport in force: the test host when one was installed, else the real host's. */
 export function transport(): HostTransport {
-  return window.__velloranTransport ?? webkitTransport;
+  return window.__velloranTransport ?? hostTransport;
 }

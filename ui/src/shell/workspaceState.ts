@@ -1,5 +1,6 @@
 import type { DiskStamp } from './documentFiles';
 import type { DocumentTab } from './documentTab';
+import { uniformLineBreaks } from './lineEndings';
 import { fileName, lastSegment } from './paths';
 
 /** The open documents and which one is shown. The list is never empty. */
@@ -16,7 +17,9 @@ export function nextTabId(now: number = Date.now()): string {
   return `tab-${now}-${idCounter}`;
 }
 
-export function makeTab(content: string, filePath?: string, now: number = Date.now(), diskStamp?: DiskStamp): DocumentTab {
+/** A tab for `text`; a text of mixed line breaks is taken with its first kind throughout. */
+export function makeTab(text: string, filePath?: string, now: number = Date.now(), diskStamp?: DiskStamp): DocumentTab {
+  const content = uniformLineBreaks(text);
   const tab: DocumentTab = { id: nextTabId(now), content, savedContent: content, lastViewed: now };
   if (filePath !== undefined) tab.filePath = filePath;
   if (diskStamp !== undefined) tab.diskStamp = diskStamp;

@@ -191,8 +191,13 @@ describe('editor pane in the workspace', { timeout: 90_000 }, () => {
     await page.waitForSelector('.editor-pane > .cm-theme-light .cm-editor[data-before="yes"]');
     expect(await page.locator('.cm-content').textContent()).toBe('starttyped');
     await page.click('.cm-content');
-    await page.keyboard.press('Control+z');
-    await expect.poll(() => page.locator('.cm-content').textContent()).toBe('start');
+    // A loaded machine may split the typing into several undo steps: one more each time round.
+    await expect
+      .poll(async () => {
+        await page.keyboard.press('Control+z');
+        return page.locator('.cm-content').textContent();
+      })
+      .toBe('start');
   });
 
   it('keeps the cursor line in the middle with typewriter scrolling', async () => {

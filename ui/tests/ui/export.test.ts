@@ -1,4 +1,4 @@
-import JSZip from 'jszip';
+import { strFromU8, unzipSync } from 'fflate';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser, openApp, type App } from './harness/browser';
@@ -91,8 +91,8 @@ describe('HTML export', () => {
 });
 
 describe('DOCX export', () => {
-  it('writes a Word package whose document holds the text and the diagram as source', async () => {
-    const app = await openPlan(plan, { saveDialog: ['/out/Plan.docx'] });
+  it('writes a Word document with the text, a drawn diagram as a picture and a broken one as its source', async () => {
+    const app = await openPlan(plan + brokenDiagram, { saveDialog: ['/out/Plan.docx'] });
     await app.page.getByRole('button', { name: 'Export DOCX' }).click();
     await expectToast(app, 'Exported to /out/Plan.docx');
 
@@ -101,14 +101,14 @@ describe('DOCX export', () => {
       defaultPath: 'Plan.docx',
       filters: [{ name: 'Word Document', extensions: ['docx'] }],
     });
-    const zip = await JSZip.loadAsync(Uint8Array.from(host.binaryFiles['/out/Plan.docx']));
-    expect(Object.keys(zip.files)).toEqual(
-      expect.arrayContaining(['[Content_Types].xml', 'word/document.xml', 'word/afchunk.mht']),
-    );
-    const chunk = (await zip.file('word/afchunk.mht')!.async('string')).replace(/=3D/g, '=');
-    expect(chunk).toContain('marzipanic');
-    expect(chunk).toContain('Start --&gt; Finish');
-    expect(chunk).not.toContain('<svg');
+    const files = unzipSync(Uint8Array.from(host.binaryFiles['/out/Plan.docx']));
+    const document = strFromU8(files['word/document.xml']);
+    expect(document).toContain('marzipanic');
+    // The drawing goes in as an SVG with a PNG beside it, for word processors without SVG.
+    const media = Object.keys(files).filter((name) => name.startsWith('word/media/'));
+    expect(media.map((name) => name.replace(/.*\./, '')).sort()).toEqual(['png', 'svg']);
+    expect(document).not.toContain('Start --&gt; Finish');
+    expect(document).toContain('A --&gt; (((');
     expect(host.recent[0]).toBe('/out/Plan.docx');
     await app.close();
   });
@@ -166,6 +166,24 @@ describe('PDF export', () => {
     ]);
     // Nothing is written by the page for a PDF.
     expect((await app.host()).calls.map((c) => c.command)).not.toContain('save_file_path');
+    await app.close();
+  });
+
+  it("prints math with the page's own KaTeX styles and fonts, fetching nothing from the web", async () => {
+    const app = await openPlan('# Sums\n\nInline $x^2$ and\n\n$$\n\\sum_{i=1}^n i\n$$\n');
+    const requests: string[] = [];
+    app.page.on('request', (request) => requests.push(request.url()));
+    await app.page.getByRole('button', { name: 'Export PDF' }).click();
+    await expectToast(app, 'Use the print dialog \u2192 "Save as PDF"');
+
+    const frame = app.page.frameLocator('iframe[aria-hidden="true"]');
+    // KaTeX's stylesheet hides the MathML copy of each formula and sets its fonts.
+    const styled = () =>
+      frame.locator('.katex-mathml').first().evaluate((mathml) => getComputedStyle(mathml).position);
+    await expect.poll(styled, { timeout: 30_000 }).toBe('absolute');
+    const font = await frame.locator('.katex').first().evaluate((katex) => getComputedStyle(katex).fontFamily);
+    expect(font).toContain('KaTeX_Main');
+    expect(requests.filter((url) => !url.startsWith(new URL(app.page.url()).origin))).toEqual([]);
     await app.close();
   });
 });

@@ -54,15 +54,34 @@ describe('command palette', { timeout: 90_000 }, () => {
     expect(await rows(page)).toEqual(['View: Hide outline']);
   });
 
-  it('says so when nothing matches, and Enter then only closes it', async () => {
+  it('says so when nothing matches; Enter then runs nothing and leaves the query to be mended', async () => {
     const page = await start();
     await openPalette(page);
     await page.keyboard.type('qqqq');
     expect(await page.locator('.cmd-empty').textContent()).toBe('No matching commands.');
     expect(await page.locator('.cmd-list').count()).toBe(0);
     await page.keyboard.press('Enter');
-    await poll(() => paletteCount(page)).toBe(0);
+    expect(await paletteCount(page)).toBe(1);
     expect(await page.locator('.toast').count()).toBe(0);
+    for (let i = 0; i < 4; i++) await page.keyboard.press('Backspace');
+    await page.keyboard.type('shw otl');
+    await page.keyboard.press('Enter');
+    await poll(() => paletteCount(page)).toBe(0);
+    await poll(() => toolbarButton(page, 'Outline').getAttribute('class')).toContain('active');
+  });
+
+  it('keeps the focus in its field through Tab and presses on the panel, so Escape still closes it', async () => {
+    const page = await start();
+    await openPalette(page);
+    const focused = () => page.evaluate(() => document.activeElement?.className);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Tab');
+    expect(await focused()).toBe('cmd-input');
+    await page.locator('.cmd-input-wrap kbd').click();
+    expect(await focused()).toBe('cmd-input');
+    await page.keyboard.press('Escape');
+    await poll(() => paletteCount(page)).toBe(0);
   });
 
   it('selects rows under the mouse, runs a clicked row and closes on a backdrop click or Escape', async () => {

@@ -143,6 +143,28 @@ describe('diagrams', () => {
   });
 });
 
+describe('the preview\'s look', () => {
+  it('colours code with the dark palette on a dark theme and the light one on a light theme', async () => {
+    const page = await openWith('```js\nconst answer = 42;\n```\n', { settings: { themeName: 'tokyo-night' } });
+    const keyword = () =>
+      page.$eval(`${article} .hljs-keyword`, (el) => getComputedStyle(el).color).catch(() => '');
+    await expect.poll(keyword, patient).toBe('rgb(255, 123, 114)');
+    await page.click('.toolbar button[aria-label="Toggle theme"]');
+    await expect.poll(keyword, patient).toBe('rgb(215, 58, 73)');
+  });
+
+  it('styles a heading "Root" like any heading, untouched by the page\'s own rules', async () => {
+    const page = await openWith('Text before.\n\n# Root\n\n# Other\n');
+    await page.waitForSelector(`${article} h1#root`, patient);
+    const box = (id: string) =>
+      page.$eval(`${article} h1#${id}`, (el) => {
+        const style = getComputedStyle(el);
+        return [style.marginTop, style.paddingBottom, style.height];
+      });
+    expect(await box('root')).toEqual(await box('other'));
+  });
+});
+
 describe('clicks in the preview', () => {
   const linked = [
     '[web](https://example.com/page) [relative](other.md)',
@@ -233,6 +255,31 @@ describe('a long document', () => {
     const height = await page.$eval('.preview-pane', (pane) => pane.clientHeight);
     return top !== null && top >= 0 && top < height;
   };
+
+  it('never shows the last document once another is shown', async () => {
+    // Long enough that its start is rendered first, and its whole rendering takes a while.
+    const longer = long.repeat(3);
+    const page = await openWith('# Alpha\n\nalphaword is only here.\n', { files: { '/notes/long.md': longer } });
+    await page.waitForSelector(`${article} h1#alpha`, patient);
+    // Frame by frame from the switch on: the file the toolbar names, and what the article holds.
+    await page.evaluate(() => {
+      const frames: string[] = [];
+      Object.assign(window, { __frames: frames });
+      let after = 0;
+      const tick = () => {
+        const name = document.querySelector('.toolbar-file .file-name')?.textContent ?? '';
+        const text = document.querySelector('.preview-pane > article')?.textContent ?? '';
+        frames.push(`${name}:${text.includes('alphaword') ? 'alpha' : text.includes('Part 0') ? 'long' : 'empty'}`);
+        if (text.includes('Part 0')) after++;
+        if (after < 20) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      window.__fakeHost.emit('file://open-external', '/notes/long.md');
+    });
+    const frames = () => page.evaluate(() => (window as unknown as { __frames: string[] }).__frames);
+    await expect.poll(async () => (await frames()).filter((f) => f === 'long.md:long').length, patient).toBe(20);
+    expect((await frames()).filter((f) => f === 'long.md:alpha')).toEqual([]);
+  });
 
   it('has only the blocks near the view in the page, and draws the end when scrolled there', async () => {
     const page = await openWith(long);

@@ -84,7 +84,7 @@ const table: Row[] = [
     },
     prevented: true,
     effect: async (_p, host) =>
-      poll(async () => (await host()).calls.some((c) => c.command === 'save_file_path')).toBe(true),
+      poll(async () => (await host()).calls.some((c) => c.command === 'save_document')).toBe(true),
   },
   {
     keys: 'Control+Shift+S',

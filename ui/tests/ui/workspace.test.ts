@@ -78,9 +78,30 @@ describe('documents', { timeout: 90_000 }, () => {
     expect(await page.locator('.statusbar .statusbar-dirty').count()).toBe(0);
   });
 
+  it.each([
+    ['CRLF', '# A\r\n\r\nfirst\r\n', '# A\r\n\r\nfirst\r\nmore\r\nline'],
+    ['mixed, CRLF first', '# A\r\n\nfirst\n', '# A\r\n\r\nfirst\r\nmore\r\nline'],
+  ])('keeps %s line endings: undoing makes it clean, and Save writes them back', async (_, text, saved) => {
+    const { page, host } = await start({ files: { '/docs/a.md': text }, openDialog: ['/docs/a.md'] });
+    await page.keyboard.press('Control+o');
+    await poll(() => fileName(page)).toBe('a.md');
+    expect(await dirtyMarks(page)).toBe(0);
+    await typeAtEnd(page, 'x');
+    expect(await dirtyMarks(page)).toBe(3);
+    await page.keyboard.press('Control+z');
+    await poll(() => dirtyMarks(page)).toBe(0);
+
+    await typeAtEnd(page, 'more');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('line');
+    await page.keyboard.press('Control+s');
+    await expectToast(page, 'Saved');
+    expect((await host()).files['/docs/a.md']).toBe(saved);
+  });
+
   it('saves the text as it was when Save was given, into the tab it was given for', async () => {
     // The write answers late, so the user can type and switch tabs while it runs.
-    const { page, host } = await start({ files, openDialog: ['/docs/a.md'], delays: { save_file_path: 1500 } });
+    const { page, host } = await start({ files, openDialog: ['/docs/a.md'], delays: { save_document: 1500 } });
     await page.keyboard.press('Control+o');
     await poll(() => fileName(page)).toBe('a.md');
     await typeAtEnd(page, 'one');
@@ -99,7 +120,7 @@ describe('documents', { timeout: 90_000 }, () => {
   });
 
   it('keeps the document dirty and says why when saving fails', async () => {
-    const { page } = await start({ files, openDialog: ['/docs/a.md'], failures: { save_file_path: 'Permission denied (os error 13)' } });
+    const { page } = await start({ files, openDialog: ['/docs/a.md'], failures: { save_document: 'Permission denied (os error 13)' } });
     await page.keyboard.press('Control+o');
     await poll(() => fileName(page)).toBe('a.md');
     await typeAtEnd(page, 'x');

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "bridge/message.hpp"
+#include "commands/result.hpp"
 #include "platform/gtk/print_handler.hpp"
+#include "platform/gtk/spell_checking.hpp"
 #include "platform/page_scripts.hpp"
 #include "resources/page_table.hpp"
 
@@ -21,7 +24,10 @@ std::expected<std::unique_ptr<Shell>, std::string> create_shell(ShellConfig conf
     }
     if (!config.page)
         return std::unexpected(std::string("no page to show"));
-    return std::make_unique<gtk::GtkShell>(std::move(config));
+    auto key = PageKey::generate();
+    if (!key)
+        return std::unexpected(std::string("no random bytes for the page's key"));
+    return std::make_unique<gtk::GtkShell>(std::move(config), std::move(*key));
 }
 
 } // namespace velloran::platform
@@ -58,16 +64,31 @@ bool starts_with(const char* text, std::string_view prefix)
     return text && std::string_view(text).starts_with(prefix);
 }
 
-// The page may only ever show itself: its own origin, plus the empty and
-// inline documents of its frames and the blobs it builds (print and export).
-// Everything else, the network and file: included, is refused; links for the
-// outside world go through the URL opener instead.
+// The page's own document: "/" or "/index.html" of its origin, whatever
+// query or fragment follows.
+bool is_page_document(const char* uri)
+{
+    if (!uri)
+        return false;
+    std::string_view address(uri);
+    address = address.substr(0, address.find_first_of("?#"));
+    const std::string root = std::string(page_origin) + "/";
+    return address == root || address == root + "index.html";
+}
+
+// The page may only ever show itself: its own document, plus the inline
+// documents of its frames and the blobs it builds. Everything else, other
+// addresses of its own scheme, the network and file: included, is refused;
+// links for the outside world go through the URL opener instead. So is
+// about:blank: a navigation decision does not say which frame it is for, and
+// in the top frame an empty page would replace the page (the response check
+// below never sees it). A frame without an address has its empty document
+// from the start, without a navigation.
 bool is_page_navigation(const char* uri)
 {
-    const std::string own = std::string(page_origin) + "/";
-    if (starts_with(uri, own) || starts_with(uri, std::string("blob:") + own))
+    if (is_page_document(uri) || starts_with(uri, std::string("blob:") + page_origin + "/"))
         return true;
-    return uri && (std::string_view(uri) == "about:blank" || std::string_view(uri) == "about:srcdoc");
+    return uri && std::string_view(uri) == "about:srcdoc";
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
@@ -87,13 +108,24 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         // There is one window; the page never opens another.
         webkit_policy_decision_ignore(decision);
         return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        // Navigation decisions do not say which frame they are for; this one
+        // does. Anything but the page's own document arriving for the top
+        // frame (a blob, an empty page) would replace the page and every
+        // unsaved document with it: the load is dropped and the page stays.
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response)
+            && !is_page_document(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)))) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
         // Nothing is ever downloaded.
-        if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+        if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
         return FALSE;
+    }
     default:
         return FALSE;
     }
@@ -141,6 +173,17 @@ void add_script(WebKitUserContentManager* content, std::string_view source)
     webkit_user_script_unref(script);
 }
 
+// Runs the body of a callback the toolkit calls: no exception may unwind
+// through GTK or WebKit. A reply still held is answered by its destructor.
+template <typename Body>
+void guarded(Body&& body) noexcept
+{
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
 struct PoolJob {
     std::move_only_function<Outcome()> work;
     Reply reply;
@@ -153,7 +196,7 @@ struct TimerJob {
 
 } // namespace
 
-GtkShell::GtkShell(ShellConfig config) : m_config(std::move(config))
+GtkShell::GtkShell(ShellConfig config, PageKey key) : m_config(std::move(config)), m_key(std::move(key))
 {
     if (m_config.watched_files)
         m_watcher = std::make_unique<FileWatcher>(m_config.watched_files, [this](const auto& change) {
@@ -218,6 +261,8 @@ void GtkShell::build_web_view()
     }
 
     m_content = webkit_user_content_manager_new();
+    // First: the page's channels, which the other scripts use.
+    add_script(m_content, scripts::bridge(m_key));
     add_script(m_content, scripts::events());
     add_script(m_content, scripts::link_opener());
     webkit_user_content_manager_register_script_message_handler_with_reply(m_content, "invoke", nullptr);
@@ -263,11 +308,13 @@ void GtkShell::emit_impl(std::string_view event, const json& payload)
 {
     if (!m_view || m_window_gone)
         return;
-    const auto script = event_dispatch_script(event, payload);
     // A failure to deliver is not reported: a page that is not listening
     // simply misses the event.
-    webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    guarded([&] {
+        const auto script = event_dispatch_script(event, payload);
+        webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 void GtkShell::emit_when_listening_impl(std::string_view event, const json& payload)
@@ -282,14 +329,20 @@ void GtkShell::emit_when_listening_impl(std::string_view event, const json& payl
 gboolean GtkShell::on_listen(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*, gpointer self)
 {
     auto* shell = static_cast<GtkShell*>(self);
-    auto event = message_text(value);
-    shell->m_listening.insert(event);
-    if (auto waiting = shell->m_waiting_events.find(event); waiting != shell->m_waiting_events.end()) {
-        auto payload = std::move(waiting->second);
-        shell->m_waiting_events.erase(waiting);
-        // The listener is in place: the notice is posted after it was added.
-        shell->emit_impl(event, payload);
-    }
+    guarded([&] {
+        const auto text = message_text(value);
+        auto message = shell->m_key.open(text);
+        if (!message)
+            return; // not the page's own script: nothing to answer
+        std::string event(*message);
+        shell->m_listening.insert(event);
+        if (auto waiting = shell->m_waiting_events.find(event); waiting != shell->m_waiting_events.end()) {
+            auto payload = std::move(waiting->second);
+            shell->m_waiting_events.erase(waiting);
+            // The listener is in place: the notice is posted after it was added.
+            shell->emit_impl(event, payload);
+        }
+    });
     return TRUE;
 }
 
@@ -319,7 +372,7 @@ void GtkShell::run_in_pool_impl(std::move_only_function<Outcome()> work, Reply r
         } catch (...) {
             // Commands return their failures; this only keeps a stray
             // exception from taking the process down.
-            current->outcome = std::unexpected(std::string("background task failed"));
+            current->outcome = std::unexpected(std::string(commands::background_task_failed_text));
         }
         g_task_return_boolean(running, TRUE);
     });
@@ -331,7 +384,11 @@ void GtkShell::after_impl(std::chrono::milliseconds delay, std::move_only_functi
     g_timeout_add_full(
         G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
         [](gpointer data) -> gboolean {
-            static_cast<TimerJob*>(data)->task();
+            try {
+                static_cast<TimerJob*>(data)->task();
+            } catch (...) {
+                // A timer's work has no one to answer; it must not end the process.
+            }
             return G_SOURCE_REMOVE;
         },
         new TimerJob{std::move(task)}, [](gpointer data) { delete static_cast<TimerJob*>(data); });
@@ -362,7 +419,14 @@ Reply reply_to(WebKitScriptMessageReply* reply, JSCValue* value)
             webkit_script_message_reply_return_error_message(held->reply, outcome.error().c_str());
             return;
         }
-        const auto text = outcome->dump(-1, ' ', false, json::error_handler_t::replace);
+        std::string text;
+        try {
+            text = bridge::encode_reply(*outcome);
+        } catch (...) {
+            webkit_script_message_reply_return_error_message(held->reply,
+                                                             commands::background_task_failed_text.data());
+            return;
+        }
         JSCValue* result = jsc_value_new_from_json(held->context, text.c_str());
         webkit_script_message_reply_return_value(held->reply, result);
         g_object_unref(result);
@@ -373,16 +437,20 @@ gboolean GtkShell::on_invoke_message(WebKitUserContentManager*, JSCValue* value,
                                      gpointer self)
 {
     auto* shell = static_cast<GtkShell*>(self);
-    auto answer = reply_to(reply, value);
-    if (!jsc_value_is_string(value)) {
-        answer.send(std::unexpected(std::string("a command message must be JSON text")));
-        return TRUE;
-    }
-    if (!shell->m_invoke) {
-        answer.send(std::unexpected(std::string("the host is not ready for commands")));
-        return TRUE;
-    }
-    shell->m_invoke(message_text(value), std::move(answer));
+    guarded([&] {
+        auto answer = reply_to(reply, value);
+        const auto text = message_text(value);
+        auto message = shell->m_key.open(text);
+        if (!message) {
+            answer.send(std::unexpected(std::string(refused_caller_text)));
+            return;
+        }
+        if (!shell->m_invoke) {
+            answer.send(std::unexpected(std::string("the host is not ready for commands")));
+            return;
+        }
+        shell->m_invoke(*message, std::move(answer));
+    });
     return TRUE;
 }
 
@@ -390,13 +458,21 @@ gboolean GtkShell::on_shell_message(WebKitUserContentManager*, JSCValue* value, 
                                     gpointer self)
 {
     auto* shell = static_cast<GtkShell*>(self);
-    auto answer = reply_to(reply, value);
-    auto request = decode_shell_request(message_text(value));
-    if (!request) {
-        answer.send(std::unexpected(request.error()));
-        return TRUE;
-    }
-    shell->handle_shell_request(std::move(*request), std::move(answer));
+    guarded([&] {
+        auto answer = reply_to(reply, value);
+        const auto text = message_text(value);
+        auto message = shell->m_key.open(text);
+        if (!message) {
+            answer.send(std::unexpected(std::string(refused_caller_text)));
+            return;
+        }
+        auto request = decode_shell_request(*message);
+        if (!request) {
+            answer.send(std::unexpected(request.error()));
+            return;
+        }
+        shell->handle_shell_request(std::move(*request), std::move(answer));
+    });
     return TRUE;
 }
 
@@ -412,6 +488,9 @@ void GtkShell::handle_shell_request(ShellRequest request, Reply reply)
             reply.send(std::unexpected(std::string(refused_url_text)));
         else
             open_url(parent, url->url, std::move(reply));
+    } else if (std::holds_alternative<EnableSpellChecking>(request)) {
+        enable_spell_checking(m_context);
+        reply.send(json(nullptr));
     } else if (auto* answer = std::get_if<CloseAnswer>(&request)) {
         reply.send(json(nullptr));
         if (answer->close && m_config.on_close_agreed)
@@ -428,13 +507,15 @@ gboolean GtkShell::on_first_script(WebKitUserContentManager*, JSCValue* value, W
                                    gpointer self)
 {
     auto* shell = static_cast<GtkShell*>(self);
-    const auto label = message_text(value);
-    if (label.empty() || !shell->m_bench_marks_reported.insert(label).second)
-        return TRUE; // each mark once: a later document does not count
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::printf("%s %lld%09ld\n", label.c_str(), static_cast<long long>(now.tv_sec), now.tv_nsec);
-    std::fflush(stdout);
+    guarded([&] {
+        const auto label = message_text(value);
+        if (label.empty() || !shell->m_bench_marks_reported.insert(label).second)
+            return; // each mark once: a later document does not count
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("%s %lld%09ld\n", label.c_str(), static_cast<long long>(now.tv_sec), now.tv_nsec);
+        std::fflush(stdout);
+    });
     return TRUE;
 }
 

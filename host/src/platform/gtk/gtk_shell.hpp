@@ -12,6 +12,7 @@
 
 #include "platform/close_prompt.hpp"
 #include "platform/gtk/file_watcher.hpp"
+#include "platform/page_key.hpp"
 #include "platform/shell.hpp"
 #include "platform/shell_request.hpp"
 
@@ -23,7 +24,7 @@ inline constexpr const char* page_origin = "velloran://app";
 
 class GtkShell final : public Shell {
 public:
-    explicit GtkShell(ShellConfig config);
+    GtkShell(ShellConfig config, PageKey key);
     ~GtkShell() override;
 
 protected:
@@ -60,6 +61,8 @@ private:
     void show_confirm(WebKitScriptDialog* dialog);
 
     ShellConfig m_config;
+    /// What a message must begin with to be the page's own (see page_key.hpp).
+    PageKey m_key;
     InvokeHandler m_invoke;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;

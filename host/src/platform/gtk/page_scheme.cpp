@@ -1,6 +1,7 @@
 // Serves the embedded page on the host's own scheme. Nothing of the page ever
 // comes from the network or the file system.
 
+#include "platform/content_security_policy.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 #include "resources/page_table.hpp"
 
@@ -18,6 +19,9 @@ void finish(WebKitURISchemeRequest* request, GBytes* body, const char* mime_type
     // The type also as a header, so that the page's own requests (fetch) see it.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_replace(headers, "Content-Type", mime_type);
+    // On every response, not only the document's: a worker takes its policy
+    // from its own script's response.
+    soup_message_headers_replace(headers, "Content-Security-Policy", content_security_policy().c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers); // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response);
 }

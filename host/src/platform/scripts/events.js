@@ -9,8 +9,8 @@
   const announce = (event) => {
     if (announced.has(event)) return;
     announced.add(event);
-    const host = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velloranListen;
-    if (host) host.postMessage(String(event));
+    const host = window.__velloranHost;
+    if (host) host.listen(String(event));
   };
   const events = {
     listen(event, handler) {

@@ -16,7 +16,7 @@
     }
     if (!external.has(url.protocol)) return;
     event.preventDefault();
-    const shell = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.shell;
-    if (shell) shell.postMessage(JSON.stringify({ op: 'open_url', args: { url: url.href } })).catch(() => {});
+    const host = window.__velloranHost;
+    if (host) host.shell(JSON.stringify({ op: 'open_url', args: { url: url.href } })).catch(() => {});
   });
 })();

@@ -41,6 +41,7 @@ export async function openApp(
 ): Promise<App> {
   const context = await browser.newContext({ viewport: options.viewport ?? { width: 1440, height: 900 } });
   const page = await context.newPage();
+  await page.addInitScript(recordPolicyViolations);
   await page.addInitScript(installFakeHost, setup);
   await page.goto(inject('baseUrl'));
   if (options.waitFor !== '') await page.waitForSelector(options.waitFor ?? '#root > *');
@@ -49,8 +50,32 @@ export async function openApp(
     page,
     host: () => page.evaluate(() => JSON.parse(JSON.stringify(window.__fakeHost.state))),
     emit: (event, payload) => page.evaluate(([e, p]) => window.__fakeHost.emit(e, p), [event, payload] as const),
-    close: () => context.close(),
+    close: async () => {
+      const violations = await page.evaluate(() => window.__policyViolations ?? []).catch(() => []);
+      await context.close();
+      // The program serves the page with the same policy: what it refuses
+      // here is broken there.
+      if (violations.length > 0) throw new Error(`the page broke its content-security policy: ${violations.join(', ')}`);
+    },
   };
+}
+
+declare global {
+  interface Window {
+    __policyViolations?: string[];
+  }
+}
+
+/** Runs in every frame: collects each refusal of the page's policy in the top frame. */
+function recordPolicyViolations() {
+  document.addEventListener('securitypolicyviolation', (event) => {
+    const report = `${event.effectiveDirective} refused ${event.blockedURI || 'inline code'}`;
+    try {
+      (window.top!.__policyViolations ??= []).push(report);
+    } catch {
+      (window.__policyViolations ??= []).push(report);
+    }
+  });
 }
 
 export interface AppPerTest {

@@ -21,7 +21,7 @@ export interface FakeHostSetup {
   failures?: Record<string, string>;
   /** Command → milliseconds to wait before answering; a list gives one wait per call, the last for the rest. */
   delays?: Record<string, number | number[]>;
-  /** Commands that wait to answer until the test releases them. */
+  /** Commands that wait to answer until the test calls `release` with their name. */
   held?: string[];
   vaultRoot?: string | null;
   /** What runs that ended without cleaning up left behind, answered by `recover_documents`. */
@@ -76,7 +76,7 @@ export interface FakeHostControl {
   changeFile(path: string, text: string): void;
   /** Another program deletes the file. */
   deleteFile(path: string): void;
-  /** Lets the held command answer, now and from then on. */
+  /** Lets the calls of a held command answer, now and from then on. */
   release(command: string): void;
 }
 
@@ -135,6 +135,9 @@ export function installFakeHost(setup: FakeHostSetup): void {
     }),
   };
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
+  const held = new Map<string, Promise<void>>();
+  const releases = new Map<string, () => void>();
+  for (const command of setup.held ?? []) held.set(command, new Promise((r) => releases.set(command, r)));
 
   const exists = (path: string) => path in state.files || path in state.binaryFiles || state.folders.includes(path);
   const parentExists = (path: string) => {
@@ -266,13 +269,11 @@ export function installFakeHost(setup: FakeHostSetup): void {
   const vaultFiles = (root: string) =>
     Object.keys(state.files).filter((p) => p.startsWith(root + '/') && /\.(md|markdown|mdown|mkd|mkdn)$/i.test(p));
 
-  const held = new Map((setup.held ?? []).map((name) => [name, [] as (() => void)[]]));
   const answer = async (name: string, run: () => unknown): Promise<unknown> => {
-    const waiting = held.get(name);
-    if (waiting) await new Promise<void>((go) => waiting.push(go));
     const planned = state.delays[name];
     const delay = Array.isArray(planned) ? (planned.length > 1 ? planned.shift() : planned[0]) : planned;
     if (delay) await new Promise((r) => setTimeout(r, delay));
+    await held.get(name);
     state.answered.push(name);
     if (name in state.failures) throw state.failures[name];
     return run();
@@ -321,10 +322,6 @@ export function installFakeHost(setup: FakeHostSetup): void {
       delete state.files[path];
       reportChange(path, { path, kind: 'deleted', stamp: null });
     },
-    release(command) {
-      const waiting = held.get(command) ?? [];
-      held.delete(command);
-      for (const go of waiting) go();
-    },
+    release: (command) => releases.get(command)?.(),
   };
 }

@@ -20,9 +20,25 @@ const types: Record<string, string> = {
   '.json': 'application/json',
 };
 
-/** Serves the built page the way the host does: "/" is index.html, nothing else is invented. */
+/** The host's policy file as a header value: one directive a line, "#" comments. */
+export function policyFromLines(source: string): string {
+  return source
+    .split('\n')
+    .map((line) => line.trim())
+    .filter((line) => line !== '' && !line.startsWith('#'))
+    .join('; ');
+}
+
+/**
+ * Serves the built page the way the host does: "/" is index.html, nothing
+ * else is invented, and every response carries the host's content-security
+ * policy, so the flows see what the program allows.
+ */
 export default async function setup(project: TestProject) {
   const root = resolve(__dirname, '../../../dist');
+  const policy = policyFromLines(
+    await readFile(resolve(__dirname, '../../../../host/src/platform/content_security_policy.txt'), 'utf8'),
+  );
   const server: Server = createServer(async (req, res) => {
     const url = new URL(req.url ?? '/', 'http://localhost');
     const path = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
@@ -33,7 +49,10 @@ export default async function setup(project: TestProject) {
     }
     try {
       const body = await readFile(file);
-      res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
+      res.writeHead(200, {
+        'content-type': types[extname(file)] ?? 'application/octet-stream',
+        'content-security-policy': policy,
+      });
       res.end(body);
     } catch {
       res.writeHead(404, { 'content-type': 'text/plain' }).end('not found');

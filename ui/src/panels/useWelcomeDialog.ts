@@ -1,0 +1,48 @@
+import { useMemo, useRef, useState } from 'react';
+import { completeFirstRun } from '../shell/hostClient';
+import { makeDefaultApp } from '../shell/defaultAppCommand';
+
+export interface WelcomeDialogState {
+  open: boolean;
+  /** Shows the dialog; the startup task calls it on the first run. */
+  reveal(): void;
+  /** "Skip" and the backdrop. */
+  skip(): void;
+  /** "Set as default & continue". */
+  setDefault(): void;
+}
+
+/**
+ * The welcome dialog's flag and its two ways out. Either way the first-run
+ * marker is written (a failure only means the welcome comes back next time)
+ * and the dialog stays until the host has answered, then closes and hands
+ * the focus on with `afterClose`.
+ */
+export function useWelcomeDialog(show: (text: string) => void, afterClose: () => void): WelcomeDialogState {
+  const [open, setOpen] = useState(false);
+  // A second click while the host works would register and write twice.
+  const busy = useRef(false);
+  const latestAfterClose = useRef(afterClose);
+  latestAfterClose.current = afterClose;
+
+  return useMemo(() => {
+    const finish = async (first?: () => Promise<void>) => {
+      if (busy.current) return;
+      busy.current = true;
+      try {
+        await first?.();
+        await completeFirstRun().catch(() => {});
+      } finally {
+        busy.current = false;
+        setOpen(false);
+        latestAfterClose.current();
+      }
+    };
+    return {
+      open,
+      reveal: () => setOpen(true),
+      skip: () => void finish(),
+      setDefault: () => void finish(() => makeDefaultApp(show)),
+    };
+  }, [open, show]);
+}

@@ -1,0 +1,74 @@
+import { useCallback, useEffect, useRef, useState, type RefCallback, type RefObject } from 'react';
+import type { EditorHandle } from '../editor/EditorPane';
+
+export interface EditorFocusWatch {
+  /** The active tab: the editor is a new one whenever it changes. */
+  activeId: string;
+  /** Whether the view mode and focus mode show an editor at all. */
+  editorShown: boolean;
+  /** The palette or a dialog is open and keeps the keys for itself. */
+  modalOpen: boolean;
+}
+
+export interface EditorFocus {
+  /** The active editor's handle, for the operations other panes call. */
+  editor: RefObject<EditorHandle | null>;
+  /** To be passed as the editor's `ref`. */
+  editorRef: RefCallback<EditorHandle>;
+  /**
+   * Gives the keyboard focus back to the active editor once it is drawn, unless
+   * the palette or a dialog is open. For panels that took the focus and are
+   * closing (the find panel, say); tab changes, the palette and dialogs
+   * closing, and the editor coming into view do it by themselves.
+   */
+  focusEditor: () => void;
+}
+
+/**
+ * Keeps the keyboard focus where the user types: in the editor at start, and
+ * back in it after a new, switched or closed tab, a closed palette or dialog,
+ * or a switch to a view that shows the editor again. Without it the focus is
+ * left on the page's body and the next keys go nowhere.
+ */
+export function useEditorFocus({ activeId, editorShown, modalOpen }: EditorFocusWatch): EditorFocus {
+  const editor = useRef<EditorHandle | null>(null);
+  const blocked = useRef(modalOpen);
+  blocked.current = modalOpen;
+  // Asked for but not yet given: a new tab's editor has no view in the
+  // render that mounts it, only once its view is made a render or two later.
+  // The first editor is asked for at start, so the user can type at once.
+  const pending = useRef(true);
+  const [request, setRequest] = useState(0);
+
+  const tryFocus = useCallback(() => {
+    if (!pending.current) return;
+    if (blocked.current) pending.current = false;
+    else if (editor.current?.focus()) pending.current = false;
+  }, []);
+
+  const focusEditor = useCallback(() => {
+    pending.current = true;
+    setRequest((n) => n + 1);
+  }, []);
+
+  useEffect(tryFocus, [request, tryFocus]);
+
+  const editorRef = useCallback<RefCallback<EditorHandle>>(
+    (handle) => {
+      editor.current = handle;
+      tryFocus();
+    },
+    [tryFocus],
+  );
+
+  const target = `${activeId}\n${editorShown && !modalOpen}`;
+  const previous = useRef(target);
+  useEffect(() => {
+    if (previous.current === target) return;
+    previous.current = target;
+    if (editorShown && !modalOpen) focusEditor();
+    else pending.current = false;
+  }, [target, editorShown, modalOpen, focusEditor]);
+
+  return { editor, editorRef, focusEditor };
+}
