@@ -180,8 +180,8 @@ describe('clicks in the preview', () => {
     const before = page.url();
     await page.click(`${article} a[href="https://example.com/page"]`);
     await expect
-      .poll(async () => (await session.current.host()).shellCalls.filter((c) => c.op === 'open_url'))
-      .toEqual([{ op: 'open_url', args: { url: 'https://example.com/page' } }]);
+      .poll(async () => (await session.current.host()).shellCalls.filter((c) => c.op === 'open_url').map((c) => c.args))
+      .toEqual([{ url: 'https://example.com/page' }]);
     await page.click(`${article} a[href="other.md"]`);
     expect(page.url()).toBe(before);
     expect((await session.current.host()).shellCalls.filter((c) => c.op === 'open_url')).toHaveLength(1);
