@@ -98,7 +98,15 @@ const table: Row[] = [
   { keys: 'Meta+e', prevented: true, effect: async (p) => poll(() => isActive(p, 'Vault')).toBe(true) },
   { keys: 'Control+Shift+P', prevented: false, effect: nothingChanged },
   { keys: 'Control+Shift+T', prevented: false, effect: nothingChanged },
-  { keys: 'Control+z', prevented: false, effect: nothingChanged },
+  // The workspace leaves undo to whoever has the focus; the editor, which has
+  // it from the start, cancels the browser's own undo on purpose, so the key is
+  // sent here with nothing focused.
+  {
+    keys: 'Control+z',
+    before: (p) => p.evaluate(() => (document.activeElement as HTMLElement | null)?.blur()),
+    prevented: false,
+    effect: nothingChanged,
+  },
 ];
 
 describe('global shortcuts', { timeout: 90_000 }, () => {
