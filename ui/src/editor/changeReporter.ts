@@ -13,6 +13,37 @@ export interface ChangeMemo {
   lastLocalChangeAt: number;
   /** The document `lastReported` is exactly the text of, when the reporter made it. */
   reportedDoc?: Text;
+  /**
+   * Texts handed out before `lastReported` whose echo has not come back yet,
+   * oldest first. The host may hand one of them in after newer text was
+   * reported (its renders lag behind the keys); it is then known as old text.
+   */
+  unechoed?: string[];
+}
+
+/** More reports than this waiting for their echo means the host lost some; the oldest are forgotten. */
+const MAX_UNECHOED = 64;
+
+/** Notes `text` as handed out. */
+export function noteReported(memo: ChangeMemo, text: string): void {
+  const unechoed = (memo.unechoed ??= []);
+  unechoed.push(memo.lastReported);
+  if (unechoed.length > MAX_UNECHOED) unechoed.shift();
+  memo.lastReported = text;
+}
+
+/**
+ * Whether `value` is an echo of text handed out before the last report; the
+ * echoes up to it are then forgotten, since the host's texts come back in the
+ * order they were handed out. An echo of the last report forgets them all.
+ */
+export function isOldEcho(memo: ChangeMemo, value: string): boolean {
+  const unechoed = memo.unechoed;
+  if (!unechoed?.length) return false;
+  const at = unechoed.lastIndexOf(value);
+  if (at < 0) return false;
+  unechoed.splice(0, at + 1);
+  return true;
 }
 
 /**
@@ -63,7 +94,7 @@ export function changeReporter(
     if (!pending) return;
     const { startDoc, changes, doc, lineBreak } = pending;
     pending = undefined;
-    memo.lastReported = textAfter(memo, startDoc, doc, changes, lineBreak);
+    noteReported(memo, textAfter(memo, startDoc, doc, changes, lineBreak));
     memo.reportedDoc = doc;
     report(memo.lastReported);
   };
