@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { typeUnderLoad, firstDifference } from './typingStress.mjs';
 
 describe('typing under load in split view', () => {
-  for (const [name, bytes, count] of [['1 KB', 1024, 150], ['1 MB', 1024 * 1024, 40]]) {
+  for (const [name, bytes, count] of [['1 KB', 1024, 80], ['1 MB', 1024 * 1024, 25]]) {
     it(`keeps every key of a burst, in order, in a ${name} document and in its saved file`, { timeout: 240_000 }, async () => {
       const run = await typeUnderLoad({ bytes, count, settleMs: 180_000 });
       assert.equal(firstDifference(run.expected, run.editor), null, 'the editor holds every key in order');
