@@ -74,15 +74,18 @@ export function textAfter(memo: ChangeMemo, startDoc: Text, doc: Text, changes: 
     : doc.sliceString(0, doc.length, lineBreak);
 }
 
-/** Above this many characters, making the text string is felt on a keystroke, so it waits for the paint. */
+/** Above this many characters, making the text string is felt on a keystroke, so it also waits for a pause in typing. */
 export const DEFER_REPORT_ABOVE = 250_000;
 
 /**
- * Hands the whole text out after every change made inside the editor; a
- * replacement that came in through `value` is not echoed back. For a large
- * document the text is made after the keystroke is painted, and while keys
- * keep coming only after a pause in typing (or half a second); `flushReports`
- * makes it at once for anyone about to read the text (a save, a close, a tab switch).
+ * Hands the whole text out after changes made inside the editor; a
+ * replacement that came in through `value` is not echoed back. The text is
+ * made once the keystroke's frame is painted, one report for all the keys of
+ * that frame, so what follows a report (the workspace, the preview, the
+ * counts) never holds up the key's own frame. For a large document, while keys
+ * keep coming, the report also waits for a pause in typing (or half a second).
+ * `flushReports` makes it at once for anyone about to read the text (a save,
+ * a close, a tab switch).
  */
 export function changeReporter(
   memo: ChangeMemo,
@@ -117,11 +120,6 @@ export function changeReporter(
           doc: update.state.doc,
           lineBreak: update.state.lineBreak,
         };
-    if (update.state.doc.length > deferAbove) {
-      reportAfterPaint(flush);
-    } else {
-      dropReport(flush);
-      flush();
-    }
+    reportAfterPaint(flush, update.state.doc.length > deferAbove);
   });
 }
