@@ -77,7 +77,8 @@ function programPid(dataHome) {
  * folder of an earlier launch (`options.dir`) to see what that run kept.
  * A fresh folder counts as past its first run, so no welcome dialog covers
  * the page, unless `options.firstRun`. `options.env` adds to (or, with
- * undefined, takes out of) the program's environment.
+ * undefined, takes out of) the program's environment. `options.binary` and
+ * `options.browserName` drive another WebKitGTK program (the benchmarks' floor).
  * Returns { driver, dir, exitStatus(), kill(), quit() }.
  */
 export async function launch(args = [], options = {}) {
@@ -92,7 +93,7 @@ export async function launch(args = [], options = {}) {
   const wrapper = join(dir, 'velloran-pro');
   writeFileSync(
     wrapper,
-    `#!/bin/sh\n"${binary}" "$@"\necho $? > "${statusFile}"\n`,
+    `#!/bin/sh\n"${options.binary ?? binary}" "$@"\necho $? > "${statusFile}"\n`,
   );
   chmodSync(wrapper, 0o755);
 
@@ -128,7 +129,7 @@ export async function launch(args = [], options = {}) {
   await waitForDriver(port, Date.now() + 10_000);
 
   const capabilities = new Capabilities();
-  capabilities.set('browserName', 'velloran-pro');
+  capabilities.set('browserName', options.browserName ?? 'velloran-pro');
   capabilities.set('webkitgtk:browserOptions', { binary: wrapper, args });
   const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The page's benchmarks in the real program: bash e2e/bench/run.sh BUILD_DIR
-# Typing latency, then preview latency and the export build time, then the
+# Typing latency against a bare editor, then keys typed under load (lost or
+# reordered keys fail the run), then preview latency and the export build time, then the
 # side panes (vault on 20,000 files, typing with the panes open), then what
 # the editor's tools (WYSIWYG, find panel) cost, then the cost of crash
 # recovery while typing, each in its own X server. Prints figures only; the
@@ -26,7 +27,9 @@ for tool in xvfb-run WebKitWebDriver node; do
 done
 
 cd "$root"
-for script in typing preview panels editorTools recovery; do
+status=0
+for script in typing stress preview panels editorTools recovery; do
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-  xvfb-run -a -s "-screen 0 1600x1000x24" node "e2e/bench/$script.mjs"
+  xvfb-run -a -s "-screen 0 1600x1000x24" node "e2e/bench/$script.mjs" || status=1
 done
+exit $status

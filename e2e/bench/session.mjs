@@ -25,14 +25,18 @@ function inPage(driver, body, ...args) {
   return driver.executeAsyncScript(`const done = arguments[arguments.length - 1]; ${body}`, ...args);
 }
 
-// Installed in the page. Every keydown starts a sample; the editor's sample ends
-// just after the first frame painted once `.cm-content` changed, the preview's
-// just after the first frame painted once the target paragraph shows the key.
-// "After the frame" is a rAF callback followed by a message-channel hop.
+// Installed in the page before each run of keys (again for the next run in
+// the same window: the last run's observers go first). Every keydown starts a
+// sample; the editor's sample ends just after the first frame painted once
+// `.cm-content` changed, the preview's just after the first frame painted once
+// the target paragraph shows the key. "After the frame" is a rAF callback
+// followed by a message-channel hop. A 10 ms interval counts the times the
+// page's thread was held for more than 50 ms (`pauses`).
 const probe = String.raw`
   const [typed, where, startText, observeAttributes] = arguments;
+  if (window.__benchStop) window.__benchStop();
   const article = () => document.querySelector('.preview-pane article');
-  const state = window.__bench = { paint: [], preview: [], keys: 0, editorDirty: false, waitingPaint: null, previewShown: 0, previewPending: [] };
+  const state = window.__bench = { paint: [], preview: [], keys: 0, pauses: 0, editorDirty: false, waitingPaint: null, previewShown: 0, previewPending: [] };
   const afterPaint = (start, into) => requestAnimationFrame(() => {
     const channel = new MessageChannel();
     channel.port1.onmessage = () => into.push(performance.now() - start);
@@ -64,50 +68,51 @@ const probe = String.raw`
       afterPaint(state.previewPending.shift().start, state.preview);
     }
   };
-  new MutationObserver(() => {
+  const editorObserver = new MutationObserver(() => {
     if (state.waitingPaint === null) return;
     const start = state.waitingPaint;
     state.waitingPaint = null;
     afterPaint(start, state.paint);
-  }).observe(document.querySelector('.cm-content'), { childList: true, subtree: true, characterData: true, attributes: observeAttributes });
+  });
+  editorObserver.observe(document.querySelector('.cm-content'), { childList: true, subtree: true, characterData: true, attributes: observeAttributes });
   const shownArticle = article();
-  if (shownArticle) new MutationObserver(checkPreview).observe(shownArticle, { childList: true, subtree: true, characterData: true });
-  window.addEventListener('keydown', (event) => {
+  const previewObserver = new MutationObserver(checkPreview);
+  if (shownArticle) previewObserver.observe(shownArticle, { childList: true, subtree: true, characterData: true });
+  const onKey = (event) => {
     // event.timeStamp shares performance.now()'s time origin.
     state.waitingPaint = event.timeStamp;
     if (shownArticle) state.previewPending.push({ index: state.keys, start: event.timeStamp });
     state.keys++;
-  }, true);
+  };
+  window.addEventListener('keydown', onKey, true);
+  let lastTick = performance.now();
+  const ticker = setInterval(() => {
+    const now = performance.now();
+    if (now - lastTick > 50) state.pauses++;
+    lastTick = now;
+  }, 10);
+  window.__benchStop = () => {
+    editorObserver.disconnect();
+    previewObserver.disconnect();
+    window.removeEventListener('keydown', onKey, true);
+    clearInterval(ticker);
+    window.__benchStop = null;
+  };
   done(true);
 `;
 
+// The editor's view, found from its DOM (the page does not expose it).
+const viewOf = `const content = document.querySelector('.cm-content');
+  const view = content && content.cmTile && content.cmTile.root && content.cmTile.root.view;`;
+
 /**
- * Opens `text` as a file in the program and types `count` keys at `where`
- * ('top': the end of the first paragraph; 'end': a new paragraph at the end).
- * With `waitPreview`, each key waits for the preview to show it (or 30 s).
- * `prepare(driver)` runs before the typing, `then(driver, keysTyped)` after it (its answer is `extra`).
- * `settings` is stored before the program starts; `key(i)` picks the key sent
- * i-th (the typed text by default), and `moves` says the keys only move the
- * cursor, so a changed class in the editor's lines counts as its paint too.
- * `env` goes to the program; `rest` ({ every, ms }) pauses typing for `ms` after every `every` keys.
- * Returns { paint: number[], preview: number[], keys, load: number[], extra }.
+ * Starts the program (or, with `floor`, the bare editor window: { binary,
+ * pageDir }, whose document.md must hold `text` already) showing `text`.
+ * `settings` is stored before the program starts; `env` goes to the program.
+ * With `waitPreview`, waits for the preview to show the document.
+ * Returns { driver, close() }.
  */
-export async function typeInto(
-  text,
-  {
-    where,
-    count = 200,
-    waitPreview = false,
-    label = 'bench',
-    prepare,
-    then,
-    settings,
-    key,
-    moves = false,
-    env,
-    rest,
-  } = {},
-) {
+export async function openSession(text, { label = 'bench', settings, floor, waitPreview = false, env } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'velloran-bench-'));
   const file = join(folder, `${label}.md`);
   writeFileSync(file, text);
@@ -117,18 +122,27 @@ export async function typeInto(
     mkdirSync(join(dir, 'data', 'com.velloran.pro'), { recursive: true });
     writeFileSync(join(dir, 'data', 'com.velloran.pro', 'settings.json'), JSON.stringify(settings, null, 2));
   }
-  const app = await launch([file], { ...(dir ? { dir } : {}), env });
+  const app = floor
+    ? await launch(['--page', floor.pageDir], { binary: floor.binary, browserName: 'velloran-floor' })
+    : await launch([file], { ...(dir ? { dir } : {}), env });
   const { driver } = app;
+  const close = async () => {
+    await app.quit();
+    rmSync(folder, { recursive: true, force: true });
+  };
   try {
     const opened = await eventually(
       () =>
         driver.executeScript(
-          'return document.querySelector(".toolbar-file .file-name")?.textContent === arguments[0] && !!document.querySelector(".cm-content")',
+          floor
+            ? `${viewOf} return !!view && view.state.doc.length === arguments[1]`
+            : 'return document.querySelector(".toolbar-file .file-name")?.textContent === arguments[0] && !!document.querySelector(".cm-content")',
           basename(file),
+          text.length,
         ),
       120_000,
     );
-    if (!opened) throw new Error(`the program did not open ${file}`);
+    if (!opened) throw new Error(`${floor ? 'the floor' : 'the program'} did not open ${file}`);
     if (waitPreview) {
       const rendered = await eventually(
         () => driver.executeScript('return !!document.querySelector(".preview-pane article p")'),
@@ -136,6 +150,85 @@ export async function typeInto(
       );
       if (!rendered) throw new Error('the preview never showed the document');
     }
+    return { driver, close };
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}
+
+/**
+ * Puts the caret at the end of the first paragraph ('top') or of the document
+ * ('end') through the editor's own view, and returns the text of its line
+ * before the caret: the start the typed keys follow.
+ */
+export async function placeCaret(driver, where) {
+  await driver.findElement(By.css('.cm-content')).click();
+  return driver.executeScript(
+    `${viewOf}
+     const doc = view.state.doc;
+     const line = arguments[0] === 'top' ? doc.line(3) : doc.lineAt(doc.length);
+     view.dispatch({ selection: { anchor: line.to }, scrollIntoView: true });
+     view.focus();
+     return line.text;`,
+    where,
+  );
+}
+
+/**
+ * Types `count` keys, one at a time, each after the last one's paint (and,
+ * with `waitPreview`, its preview), into an open session whose caret is
+ * placed; `startText` is the text of the line before the caret.
+ * `key(i)` picks the key sent i-th (the typed text by default), and `moves`
+ * says the keys only move the cursor, so a changed class in the editor's
+ * lines counts as its paint too. `rest` ({ every, ms }) pauses typing for
+ * `ms` after every `every` keys.
+ * Returns { paint: number[], preview: number[], keys, pauses, load: number[] }.
+ */
+export async function typeKeys(driver, { where, startText, count = 200, waitPreview = false, key, moves = false, rest }) {
+  const typed = typedText(count);
+  await inPage(driver, probe, typed, where, startText, moves);
+  const load = [loadavg()[0]];
+  // A document so slow that the keys would take all day ends the run early;
+  // the report says how many keys were typed.
+  const stopAt = Date.now() + Number(process.env.BENCH_BUDGET_S ?? 300) * 1000;
+  for (let i = 0; i < count && Date.now() < stopAt; i++) {
+    if (rest && i > 0 && i % rest.every === 0) await driver.sleep(rest.ms);
+    await driver.actions().sendKeys(key ? key(i) : typed[i]).perform();
+    await inPage(
+      driver,
+      `const [i, preview] = arguments; const s = window.__bench; const t0 = performance.now();
+       (function poll() {
+         const ok = s.paint.length > i && (!preview || s.preview.length > i);
+         if (ok || performance.now() - t0 > 30000) done(ok); else setTimeout(poll, 1);
+       })();`,
+      i,
+      waitPreview,
+    );
+  }
+  // Keys typed while the preview was still busy are reported once it catches up.
+  if (!waitPreview) await driver.sleep(1000);
+  load.push(loadavg()[0]);
+  return driver.executeScript(
+    'const s = window.__bench; window.__benchStop?.(); return { paint: s.paint, preview: s.preview, keys: s.keys, pauses: s.pauses, load: arguments[0] }',
+    load,
+  );
+}
+
+/**
+ * Opens `text` as a file in the program and types `count` keys at `where`
+ * ('top': the end of the first paragraph; 'end': a new paragraph at the end).
+ * With `waitPreview`, each key waits for the preview to show it (or 30 s).
+ * `prepare(driver)` runs before the typing, `then(driver, keysTyped)` after it (its answer is `extra`).
+ * `settings`, `env`, `key`, `moves` and `rest`: see openSession and typeKeys.
+ * Returns { paint: number[], preview: number[], keys, pauses, load: number[], extra }.
+ */
+export async function typeInto(
+  text,
+  { where, count = 200, waitPreview = false, label = 'bench', prepare, then, settings, key, moves = false, env, rest } = {},
+) {
+  const { driver, close } = await openSession(text, { label, settings, waitPreview, env });
+  try {
     // Caret: end of the first paragraph, or a fresh line at the end.
     const content = await driver.findElement(By.css('.cm-content'));
     await content.click();
@@ -152,35 +245,11 @@ export async function typeInto(
     if (prepare) await prepare(driver);
     // Let start-up work (first render, diagram pass, counts) settle.
     await driver.sleep(2000);
-    const typed = typedText(count);
-    await inPage(driver, probe, typed, where, where === 'top' ? firstParagraph : '', moves);
-    const load = [loadavg()[0]];
-    // A document so slow that the keys would take all day ends the run early;
-    // the report says how many keys were typed.
-    const stopAt = Date.now() + Number(process.env.BENCH_BUDGET_S ?? 300) * 1000;
-    for (let i = 0; i < count && Date.now() < stopAt; i++) {
-      if (rest && i > 0 && i % rest.every === 0) await driver.sleep(rest.ms);
-      await driver.actions().sendKeys(key ? key(i) : typed[i]).perform();
-      await inPage(
-        driver,
-        `const [i, preview] = arguments; const s = window.__bench; const t0 = performance.now();
-         (function poll() {
-           const ok = s.paint.length > i && (!preview || s.preview.length > i);
-           if (ok || performance.now() - t0 > 30000) done(ok); else setTimeout(poll, 1);
-         })();`,
-        i,
-        waitPreview,
-      );
-    }
-    // Keys typed while the preview was still busy are reported once it catches up.
-    if (!waitPreview) await driver.sleep(1000);
-    load.push(loadavg()[0]);
-    const samples = await driver.executeScript('return { paint: window.__bench.paint, preview: window.__bench.preview, keys: window.__bench.keys }');
-    const extra = then ? await then(driver, samples.keys) : undefined;
-    return { ...samples, load, extra };
+    const run = await typeKeys(driver, { where, startText: where === 'top' ? firstParagraph : '', count, waitPreview, key, moves, rest });
+    const extra = then ? await then(driver, run.keys) : undefined;
+    return { ...run, extra };
   } finally {
-    await app.quit();
-    rmSync(folder, { recursive: true, force: true });
+    await close();
   }
 }
 

@@ -1,7 +1,6 @@
 // Velloran Pro: one window showing the embedded page, with the host's
 // commands behind it.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,11 +19,9 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using namespace velloran;
 
 constexpr int fatal_status = 101;
-constexpr auto open_external_delay = 500ms;
 constexpr std::string_view open_external_event = "file://open-external";
 
 bool env_flag(const char* name)
@@ -73,13 +70,10 @@ int main(int argc, char** argv)
     });
     window.show();
 
-    if (auto document = app::find_startup_document(arguments)) {
-        // Once. On a slow start the page may not listen yet after the delay;
-        // it then receives the document as soon as it subscribes.
-        window.after(open_external_delay, [&window, path = std::move(*document)] {
-            window.emit_when_listening(open_external_event, platform::json(path));
-        });
-    }
+    // Once, as soon as the page listens: nothing else stands between start-up
+    // and the document the user asked for.
+    if (auto document = app::find_startup_document(arguments))
+        window.emit_when_listening(open_external_event, platform::json(*document));
 
     const int status = window.run();
     shell->reset();

@@ -1,4 +1,4 @@
-import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useState } from 'react';
+import { forwardRef, startTransition, useCallback, useEffect, useImperativeHandle, useMemo, useState } from 'react';
 import CodeMirror from '@uiw/react-codemirror';
 import { oneDark } from '@codemirror/theme-one-dark';
 import { closeSearchPanel, openSearchPanel } from '@codemirror/search';
@@ -10,7 +10,7 @@ import { documentLineBreak } from './documentLineBreak';
 import { basicSetupFlags, editorExtensions } from './editorExtensions';
 import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
 import type { EditorViewSignal } from './editorViewSignal';
-import { flushReports } from './reportAfterPaint';
+import { flushReports, reportAfterPaint } from './reportAfterPaint';
 import { slashInsertionSpec, type SlashCommand } from './slashCommands';
 import { SlashMenu } from './SlashMenu';
 import { useLatest } from './useLatest';
@@ -81,13 +81,29 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   const onChange = useLatest(props.onChange);
   const onCursor = useLatest(props.onCursor);
   const listensForCursor = props.onCursor !== undefined;
+  // The cursor, like the text, goes out once the key's frame is painted, the
+  // last position of the frame's keys only.
+  const [reportCursor] = useState(() => {
+    let latest: CursorPosition | undefined;
+    const flush = () => {
+      const cursor = latest;
+      latest = undefined;
+      if (cursor) startTransition(() => onCursor.current?.(cursor));
+    };
+    return (cursor: CursorPosition) => {
+      latest = cursor;
+      reportAfterPaint(flush, false);
+    };
+  });
 
   const { editorFontFamily, editorFontSize, editorLineHeight, editorTabSize, showLineNumbers, spellCheck, wordWrap } =
     settings;
   const extensions = useMemo(
     () => [
       lineBreak,
-      changeReporter(memo, (text) => onChange.current(text)),
+      // What the text changes in the workspace (marks, counts, the preview) is
+      // rendered in pieces that give way to the next key.
+      changeReporter(memo, (text) => startTransition(() => onChange.current(text))),
       ...editorExtensions(
         {
           isDark,
@@ -102,7 +118,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
           spellCheck,
           wordWrap,
         },
-        listensForCursor ? (cursor) => onCursor.current?.(cursor) : null,
+        listensForCursor ? reportCursor : null,
         slash.report,
       ),
     ],
@@ -110,7 +126,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       lineBreak,
       memo,
       onChange,
-      onCursor,
+      reportCursor,
       listensForCursor,
       slash.report,
       isDark,

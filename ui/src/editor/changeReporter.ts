@@ -13,6 +13,37 @@ export interface ChangeMemo {
   lastLocalChangeAt: number;
   /** The document `lastReported` is exactly the text of, when the reporter made it. */
   reportedDoc?: Text;
+  /**
+   * Texts handed out before `lastReported` whose echo has not come back yet,
+   * oldest first. The host may hand one of them in after newer text was
+   * reported (its renders lag behind the keys); it is then known as old text.
+   */
+  unechoed?: string[];
+}
+
+/** More reports than this waiting for their echo means the host lost some; the oldest are forgotten. */
+const MAX_UNECHOED = 64;
+
+/** Notes `text` as handed out. */
+export function noteReported(memo: ChangeMemo, text: string): void {
+  const unechoed = (memo.unechoed ??= []);
+  unechoed.push(memo.lastReported);
+  if (unechoed.length > MAX_UNECHOED) unechoed.shift();
+  memo.lastReported = text;
+}
+
+/**
+ * Whether `value` is an echo of text handed out before the last report; the
+ * echoes up to it are then forgotten, since the host's texts come back in the
+ * order they were handed out. An echo of the last report forgets them all.
+ */
+export function isOldEcho(memo: ChangeMemo, value: string): boolean {
+  const unechoed = memo.unechoed;
+  if (!unechoed?.length) return false;
+  const at = unechoed.lastIndexOf(value);
+  if (at < 0) return false;
+  unechoed.splice(0, at + 1);
+  return true;
 }
 
 /**
@@ -43,15 +74,18 @@ export function textAfter(memo: ChangeMemo, startDoc: Text, doc: Text, changes: 
     : doc.sliceString(0, doc.length, lineBreak);
 }
 
-/** Above this many characters, making the text string is felt on a keystroke, so it waits for the paint. */
+/** Above this many characters, making the text string is felt on a keystroke, so it also waits for a pause in typing. */
 export const DEFER_REPORT_ABOVE = 250_000;
 
 /**
- * Hands the whole text out after every change made inside the editor; a
- * replacement that came in through `value` is not echoed back. For a large
- * document the text is made after the keystroke is painted, and while keys
- * keep coming only after a pause in typing (or half a second); `flushReports`
- * makes it at once for anyone about to read the text (a save, a close, a tab switch).
+ * Hands the whole text out after changes made inside the editor; a
+ * replacement that came in through `value` is not echoed back. The text is
+ * made once the keystroke's frame is painted, one report for all the keys of
+ * that frame, so what follows a report (the workspace, the preview, the
+ * counts) never holds up the key's own frame. For a large document, while keys
+ * keep coming, the report also waits for a pause in typing (or half a second).
+ * `flushReports` makes it at once for anyone about to read the text (a save,
+ * a close, a tab switch).
  */
 export function changeReporter(
   memo: ChangeMemo,
@@ -63,7 +97,7 @@ export function changeReporter(
     if (!pending) return;
     const { startDoc, changes, doc, lineBreak } = pending;
     pending = undefined;
-    memo.lastReported = textAfter(memo, startDoc, doc, changes, lineBreak);
+    noteReported(memo, textAfter(memo, startDoc, doc, changes, lineBreak));
     memo.reportedDoc = doc;
     report(memo.lastReported);
   };
@@ -86,11 +120,6 @@ export function changeReporter(
           doc: update.state.doc,
           lineBreak: update.state.lineBreak,
         };
-    if (update.state.doc.length > deferAbove) {
-      reportAfterPaint(flush);
-    } else {
-      dropReport(flush);
-      flush();
-    }
+    reportAfterPaint(flush, update.state.doc.length > deferAbove);
   });
 }

@@ -50,6 +50,17 @@ describe('reportAfterPaint', () => {
     expect(times[times.length - 1]).toBeGreaterThanOrEqual(lastKey + PAUSE_MS);
   });
 
+  it('without waiting for a pause, reports the keys of each frame once, however fast they keep coming', async () => {
+    vi.useFakeTimers();
+    const report = vi.fn();
+    for (let key = 0; key < 10; key++) {
+      reportAfterPaint(report, false);
+      reportAfterPaint(report, false);
+      await vi.advanceTimersByTimeAsync(30);
+      expect(report).toHaveBeenCalledTimes(key + 1);
+    }
+  });
+
   it('a flush in the middle of a burst reports at once and leaves no timer behind', async () => {
     vi.useFakeTimers();
     const report = vi.fn();

@@ -26,11 +26,12 @@ function run(report: () => void, entry: Waiting): void {
 
 /**
  * Runs `report` once the next frame has been painted. Asking again before
- * then changes nothing, so a burst of keys costs one report; and while keys
- * keep coming the report waits for a pause in typing (but no longer than
- * `MAX_WAIT_MS`), since each one makes and hands out the whole text.
+ * then changes nothing, so a burst of keys costs one report. With
+ * `waitForPause` (reports that make and hand out a large text), while keys
+ * keep coming the report also waits for a pause in typing, but no longer than
+ * `MAX_WAIT_MS`.
  */
-export function reportAfterPaint(report: () => void): void {
+export function reportAfterPaint(report: () => void, waitForPause = true): void {
   const now = Date.now();
   const pending = waiting.get(report);
   if (pending) {
@@ -43,7 +44,7 @@ export function reportAfterPaint(report: () => void): void {
   }
   const entry: Waiting = { since: now };
   waiting.set(report, entry);
-  if (now - (lastRun.get(report) ?? -Infinity) < PAUSE_MS) {
+  if (waitForPause && now - (lastRun.get(report) ?? -Infinity) < PAUSE_MS) {
     entry.timer = setTimeout(() => run(report, entry), PAUSE_MS);
   } else if (typeof requestAnimationFrame === 'function') {
     requestAnimationFrame(() => setTimeout(() => run(report, entry), 0));

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { EditorState, type Transaction, type TransactionSpec } from '@codemirror/state';
-import { externalValue, type ChangeMemo } from './changeReporter';
+import { externalValue, noteReported, type ChangeMemo } from './changeReporter';
 import { syncValue, typingGuardMs } from './valueSync';
 
 /** An editor stand-in that records what was dispatched. */
@@ -88,6 +88,21 @@ describe('syncValue', () => {
     const touched: [number, number][] = [];
     target.dispatched[0].changes.iterChanges((from, to) => touched.push([from, to]));
     expect(touched).toEqual([[5, 8]]);
+  });
+
+  it('never takes back an earlier text of its own that the host hands in late, however long after typing', () => {
+    // Keys "a", "b", "c" reported one after another; the host's renders lag,
+    // so "ab" comes in after "abc" was reported and typing has rested.
+    const target = editor('abc');
+    const memo: ChangeMemo = { lastReported: 'x', lastLocalChangeAt: 1000 };
+    for (const text of ['a', 'ab', 'abc']) noteReported(memo, text);
+    expect(syncValue(target, 'ab', memo, 1000 + 10 * typingGuardMs)).toBe(0);
+    expect(target.state.doc.toString()).toBe('abc');
+    expect(target.dispatched).toEqual([]);
+    // The latest report's echo follows; a text from elsewhere is still taken after that.
+    expect(syncValue(target, 'abc', memo, 1000 + 10 * typingGuardMs)).toBe(0);
+    expect(syncValue(target, 'ab', memo, 1000 + 10 * typingGuardMs)).toBe(0);
+    expect(target.state.doc.toString()).toBe('ab');
   });
 
   it('keeps the length check from hiding a same-length difference', () => {

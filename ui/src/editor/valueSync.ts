@@ -1,6 +1,6 @@
 import { isolateHistory } from '@codemirror/commands';
 import type { EditorState, StateEffect, TransactionSpec } from '@codemirror/state';
-import { externalValue, type ChangeMemo } from './changeReporter';
+import { externalValue, isOldEcho, type ChangeMemo } from './changeReporter';
 
 /** A `value` that arrives this soon after typing may be stale and waits for typing to pause. */
 export const typingGuardMs = 200;
@@ -24,15 +24,21 @@ function sameText(state: EditorState, value: string): boolean {
  * One attempt to bring the editor's text to `value` without reporting it as a
  * change. Returns how many milliseconds to wait before trying again, or 0 when
  * done. The usual case, the host handing back the very text the editor just
- * reported, is recognised by identity and costs nothing.
+ * reported, is recognised by identity and costs nothing. An earlier report
+ * handed back late is never taken: the editor's newer text would be lost.
  */
 export function syncValue(target: SyncTarget, value: string, memo: ChangeMemo, now: number): number {
-  if (value === memo.lastReported) return 0;
+  if (value === memo.lastReported) {
+    memo.unechoed = undefined;
+    return 0;
+  }
+  if (isOldEcho(memo, value)) return 0;
   const wait = memo.lastLocalChangeAt + typingGuardMs - now;
   if (wait > 0) return wait;
   // From here on an echo of `value` is known text; otherwise a later return to
   // the last reported text would be taken for an echo and ignored.
   memo.lastReported = value;
+  memo.unechoed = undefined;
   if (sameText(target.state, value)) return 0;
   target.dispatch({
     ...replacementSpec(target.state, value),

@@ -26,14 +26,11 @@ describe('find and replace panel', { timeout: 90_000 }, () => {
     expect(await count(page)).toBe('');
     await page.keyboard.type('a');
     await poll(() => count(page)).toBe('3 matches');
-    const columns: string[] = [];
-    for (let i = 0; i < 4; i++) {
-      await page.keyboard.press('Enter');
-      await poll(() => cursorText(page)).toMatch(/Col \d/);
-      columns.push(/Col (\d+)/.exec((await cursorText(page)) ?? '')![1]);
-    }
     // Each match selected ends after its "a": columns 3, 5, 7, then the first again.
-    expect(columns).toEqual(['3', '5', '7', '3']);
+    for (const column of ['3', '5', '7', '3']) {
+      await page.keyboard.press('Enter');
+      await poll(() => cursorText(page)).toMatch(new RegExp(`Col ${column}(?!\\d)`));
+    }
     await page.keyboard.press('Shift+Enter');
     await poll(() => cursorText(page)).toContain('Col 7');
     expect(await fieldHasFocus(page)).toBe('Find');

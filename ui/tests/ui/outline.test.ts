@@ -85,6 +85,7 @@ describe('outline pane', { timeout: 90_000 }, () => {
     await page.keyboard.press('Control+End');
     await page.keyboard.type('\n# The end');
     await poll(() => page.locator('.outline-pane .pane-count').textContent()).toBe('3001');
-    expect(await page.locator('.outline-text').last().textContent()).toBe('The end');
+    // A heading caught half typed by the first scan is whole once typing rests.
+    await poll(() => page.locator('.outline-text').last().textContent()).toBe('The end');
   });
 });
