@@ -2,7 +2,8 @@
 # Start-up benchmark: time from process start to the page's first script
 # having run, for the product and for a bare WebKitGTK window on an empty page
 # served the same way (the floor), plus the memory of the product's processes
-# with the page loaded.
+# with the page loaded, and with a 100 KB document open against the bare
+# editor page showing it.
 #
 #   bash host/bench/startup.sh BUILD_DIR [RUNS]
 set -euo pipefail
