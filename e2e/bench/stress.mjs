@@ -10,7 +10,7 @@ import { typeUnderLoad, firstDifference } from '../typingStress.mjs';
 const count = Number(process.env.STRESS_KEYS ?? 3000);
 let faults = 0;
 console.log(`== Typing under load: ${count} keys per document, split view, busy loop on every core`);
-console.log('document  keys/s   typing s  editor            saved file        unsaved mark  load');
+console.log('document  sent keys/s  all in editor s  editor            saved file        unsaved mark  load');
 for (const [name, bytes] of [['1 KB', 1024], ['100 KB', 100 * 1024], ['1 MB', 1024 * 1024]]) {
   const before = loadavg()[0];
   const run = await typeUnderLoad({ bytes, count, settleMs: 180_000 });
@@ -18,7 +18,7 @@ for (const [name, bytes] of [['1 KB', 1024], ['100 KB', 100 * 1024], ['1 MB', 10
   const saved = firstDifference(run.expected, run.saved);
   if (editor || saved || !run.clean) faults++;
   console.log(
-    `${name.padEnd(9)} ${run.keysPerSecond.toFixed(1).padStart(6)} ${(run.typingMs / 1000).toFixed(1).padStart(9)}  ${(editor ? 'DIFFERS' : 'same').padEnd(17)} ${(saved ? 'DIFFERS' : 'same').padEnd(17)} ${(run.clean ? 'gone' : 'STILL SHOWN').padEnd(13)} ${before.toFixed(1)}-${loadavg()[0].toFixed(1)}`,
+    `${name.padEnd(9)} ${run.keysPerSecond.toFixed(1).padStart(11)} ${(run.caughtUpMs / 1000).toFixed(1).padStart(16)}  ${(editor ? 'DIFFERS' : 'same').padEnd(17)} ${(saved ? 'DIFFERS' : 'same').padEnd(17)} ${(run.clean ? 'gone' : 'STILL SHOWN').padEnd(13)} ${before.toFixed(1)}-${loadavg()[0].toFixed(1)}`,
   );
   if (editor) console.log(`  editor: ${editor}`);
   if (saved) console.log(`  saved file: ${saved}`);

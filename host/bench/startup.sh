@@ -2,7 +2,8 @@
 # Start-up benchmark: time from process start to the page's first script
 # having run, for the product and for a bare WebKitGTK window on an empty page
 # served the same way (the floor), plus the memory of the product's processes
-# with the page loaded.
+# with the page loaded, and with a 100 KB document open against the bare
+# editor page showing it.
 #
 #   bash host/bench/startup.sh BUILD_DIR [RUNS]
 set -euo pipefail
@@ -65,9 +66,10 @@ kill_tree() {
 # "rss_kib pss_kib processes" in $work/memory.
 one_run() {
   local bin="$1" measure_memory="${2:-}" out="$work/out" start stamp document pid
+  shift 2 || shift $#
   : > "$out"
   start=$(date +%s%N)
-  "$bin" > "$out" 2>/dev/null &
+  "$bin" "$@" > "$out" 2>/dev/null &
   pid=$!
   for _ in $(seq 600); do
     grep -q '^first-script ' "$out" && break
@@ -124,3 +126,26 @@ report "first page script ran (goal: ratio <= 1.15)" "${floor_ms[@]}" "${product
 echo "  runs, first script: floor [${floor_ms[*]}]  velloran-pro [${product_ms[*]}]"
 echo "memory of velloran-pro with the page loaded ($processes processes)"
 echo "  RSS sum: $((rss / 1024)) MiB   PSS sum: $((pss / 1024)) MiB"
+
+# Memory with a 100 KB document open, against the floor: a bare CodeMirror
+# page (the typing benchmark's) in the bare window showing the same text.
+floor_page="$work/floor-page"
+if (cd "$root" && node --input-type=module -e "
+  const { buildEditorFloor } = await import('./e2e/bench/editorFloor.mjs');
+  const { documentOf } = await import('./e2e/bench/docs.mjs');
+  const { writeFileSync } = await import('node:fs');
+  await buildEditorFloor(process.argv[1]);
+  writeFileSync(process.argv[1] + '/document.md', documentOf(100 * 1024));
+  writeFileSync(process.argv[1] + '/../document.md', documentOf(100 * 1024));
+" "$floor_page") >/dev/null 2>&1; then
+  one_run "$floor" memory --page "$floor_page" >/dev/null
+  read -r _ floor_pss floor_processes < "$work/memory"
+  one_run "$product" memory "$work/document.md" >/dev/null
+  read -r _ product_pss product_processes < "$work/memory"
+  echo "memory with a 100 KB document open (PSS sum of all processes, goal: ratio <= 1.2)"
+  printf '  floor %s MiB (%s processes)   velloran-pro %s MiB (%s processes)   ratio %s\n' \
+    "$((floor_pss / 1024))" "$floor_processes" "$((product_pss / 1024))" "$product_processes" \
+    "$(awk -v p="$product_pss" -v f="$floor_pss" 'BEGIN { printf "%.2f", (f > 0 ? p / f : 0) }')"
+else
+  echo "memory with a 100 KB document: the floor page could not be built (node and ui/node_modules are needed)"
+fi
