@@ -60,6 +60,8 @@ describe('side panes in the real program', () => {
       encoding: 'utf8',
     });
     assert.equal(remembered.trim(), '{"ok":null}');
+    // Past its first run, so no welcome dialog covers the toolbar.
+    writeFileSync(join(dir, 'data', 'com.velloran.pro', 'first-run-done'), '');
 
     app = await launch([], { dir });
     const { driver } = app;
