@@ -121,6 +121,8 @@ export async function openSession(text, { label = 'bench', settings, floor, wait
     dir = join(folder, 'program');
     mkdirSync(join(dir, 'data', 'com.velloran.pro'), { recursive: true });
     writeFileSync(join(dir, 'data', 'com.velloran.pro', 'settings.json'), JSON.stringify(settings, null, 2));
+    // Past its first run, so no welcome dialog covers the editor.
+    writeFileSync(join(dir, 'data', 'com.velloran.pro', 'first-run-done'), '');
   }
   const app = floor
     ? await launch(['--page', floor.pageDir], { binary: floor.binary, browserName: 'velloran-floor' })
@@ -128,7 +130,10 @@ export async function openSession(text, { label = 'bench', settings, floor, wait
   const { driver } = app;
   const close = async () => {
     await app.quit();
-    rmSync(folder, { recursive: true, force: true });
+    // The program may still be writing its data folder (and the harness its
+    // exit status) for a moment after the driver is gone.
+    await app.waitForExit?.();
+    rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   try {
     const opened = await eventually(
