@@ -45,7 +45,7 @@ describe('a file changed by another program', { timeout: 90_000 }, () => {
     await page.click('.cm-content');
     await page.keyboard.press('Control+z');
     await poll(() => editorText(page)).toBe('first\nmine');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
     expect((await host()).files[path]).toBe('theirs\n');
   });
 
@@ -80,7 +80,7 @@ describe('a file changed by another program', { timeout: 90_000 }, () => {
     await page.keyboard.press('Control+s');
     await poll(() => questions).toEqual(['a.md changed on disk since you opened it. Overwrite it?']);
     expect((await host()).files[path]).toBe('theirs\n');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
 
     answer = true;
     await page.keyboard.press('Control+s');
@@ -94,7 +94,7 @@ describe('a file changed by another program', { timeout: 90_000 }, () => {
     const { page, host } = await openA('kept\n');
     await deleteFile(page);
     await poll(() => bar(page)).toBe('a.md was deleted from disk.');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
     expect(await editorText(page)).toBe('kept\n');
     await page.keyboard.press('Control+s');
     await expectToast(page, 'Saved');

@@ -91,7 +91,7 @@ describe('recent-files pane', { timeout: 90_000 }, () => {
     await poll(() => fileName(page)).toBe('a.md');
     expect(await tabNames(page)).toEqual(['untitled.md', 'a.md', 'untitled.md']);
     expect(await page.locator('.cm-content').textContent()).toContain('unsaved');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
   });
 
   it('keeps an entry whose file is gone and says why it could not open', async () => {

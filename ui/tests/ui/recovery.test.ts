@@ -29,10 +29,10 @@ describe('recovering unsaved documents at start', { timeout: 90_000 }, () => {
     expect(await tabNames(page)).toEqual(['untitled.md', 'plan.md', 'untitled.md']);
     expect(await fileName(page)).toBe('plan.md');
     await poll(() => editorText(page)).toContain('unsaved line');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
     await page.locator('.tab-bar .tab').nth(2).click();
     await poll(() => editorText(page)).toBe('typed into a new tab');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
     expect(await page.locator('.disk-change-bar').count()).toBe(0);
   });
 
@@ -47,7 +47,7 @@ describe('recovering unsaved documents at start', { timeout: 90_000 }, () => {
     await expectToast(page, 'Recovered 1 unsaved document');
     await poll(() => page.locator('.disk-change-bar .disk-change-message').textContent()).toBe(bar);
     expect(await editorText(page)).toBe('mine');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
   });
 
   it('names the entries it could not read, and starts normally', async () => {

@@ -43,7 +43,7 @@ describe('documents', { timeout: 90_000 }, () => {
     await poll(() => fileName(page)).toBe('a.md');
     expect(await tabNames(page)).toEqual(['untitled.md', 'a.md', 'b.md']);
     // The unsaved edit survived: the disk text was not read back over it.
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
     await poll(() => page.locator('.cm-content').textContent()).toContain('edited');
   });
 
@@ -60,7 +60,7 @@ describe('documents', { timeout: 90_000 }, () => {
     await poll(() => fileName(page)).toBe('a.md');
     expect(await dirtyMarks(page)).toBe(0);
     await typeAtEnd(page, 'more');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
     await page.keyboard.press('Control+s');
     await expectToast(page, 'Saved');
     expect((await host()).files['/docs/a.md']).toBe('# A\nmore');
@@ -70,7 +70,7 @@ describe('documents', { timeout: 90_000 }, () => {
   it('becomes clean again when every edit is undone', async () => {
     const { page } = await start();
     await typeAtEnd(page, 'ab');
-    expect(await dirtyMarks(page)).toBe(2);
+    await poll(() => dirtyMarks(page)).toBe(2);
     // Twice, in case a slow machine split the typing into two undo steps.
     await page.keyboard.press('Control+z');
     await page.keyboard.press('Control+z');
@@ -87,7 +87,7 @@ describe('documents', { timeout: 90_000 }, () => {
     await poll(() => fileName(page)).toBe('a.md');
     expect(await dirtyMarks(page)).toBe(0);
     await typeAtEnd(page, 'x');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
     await page.keyboard.press('Control+z');
     await poll(() => dirtyMarks(page)).toBe(0);
 
@@ -109,7 +109,7 @@ describe('documents', { timeout: 90_000 }, () => {
     await page.keyboard.type('two');
     await expectToast(page, 'Saved');
     expect((await host()).files['/docs/a.md']).toBe('# A\none');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
 
     await page.keyboard.press('Control+s');
     await page.keyboard.press('Control+Shift+Tab');
@@ -126,7 +126,7 @@ describe('documents', { timeout: 90_000 }, () => {
     await typeAtEnd(page, 'x');
     await toolbarButton(page, 'Save').click();
     await expectToast(page, 'Save failed: Permission denied (os error 13)');
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
   });
 
   it('asks for a path when a new document is saved; a cancelled dialog changes nothing and says nothing', async () => {
@@ -138,7 +138,7 @@ describe('documents', { timeout: 90_000 }, () => {
     const dialog = (await host()).shellCalls.find((c) => c.op === 'save_dialog');
     expect(dialog?.args.defaultPath).toBe('untitled.md');
     expect(await page.locator('.toast').count()).toBe(0);
-    expect(await dirtyMarks(page)).toBe(3);
+    await poll(() => dirtyMarks(page)).toBe(3);
 
     await toolbarButton(page, 'Save As').click();
     await expectToast(page, 'Saved');
