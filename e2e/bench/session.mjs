@@ -74,7 +74,10 @@ const probe = String.raw`
     state.waitingPaint = null;
     afterPaint(start, state.paint);
   });
-  editorObserver.observe(document.querySelector('.cm-content'), { childList: true, subtree: true, characterData: true, attributes: observeAttributes });
+  // A key that only moves the cursor may change nothing in the text's lines
+  // (no active-line mark), only the cursor layer beside them.
+  const watched = document.querySelector(observeAttributes ? '.cm-scroller' : '.cm-content');
+  editorObserver.observe(watched, { childList: true, subtree: true, characterData: true, attributes: observeAttributes });
   const shownArticle = article();
   const previewObserver = new MutationObserver(checkPreview);
   if (shownArticle) previewObserver.observe(shownArticle, { childList: true, subtree: true, characterData: true });
