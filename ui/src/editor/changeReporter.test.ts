@@ -21,8 +21,8 @@ describe.each(['\n', '\r\n'])('applyChanges with %j line breaks', (lineBreak) =>
   ])('gives the text of the changed document: %s', (_, changes) => {
     const state = EditorState.create({ doc: text, extensions: EditorState.lineSeparator.of(lineBreak) });
     // Positions count a line break as one, whatever it is written with; inserted breaks are the document's.
-    const spec = [changes].flat().map((change) => ({ ...change, insert: change.insert?.replace(/\n/g, lineBreak) }));
-    const tr = state.update({ changes: spec });
+    const written = [changes].flat().map((change) => ({ ...change, insert: change.insert?.replace(/\n/g, lineBreak) }));
+    const tr = state.update({ changes: written });
     expect(applyChanges(text, tr.changes, state.doc, lineBreak)).toBe(tr.state.sliceDoc());
   });
 });

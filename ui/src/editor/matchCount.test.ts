@@ -76,9 +76,9 @@ describe('MatchCounter', () => {
   const doc = (text: string) => Text.of(text.split('\n'));
   const long = (text: string) => doc(text.repeat(Math.ceil((longText * 2) / text.length)));
 
-  /** Applies `spec` to `state`, telling the counter, and answers the new state. */
-  function edit(c: MatchCounter, state: EditorState, spec: TransactionSpec): EditorState {
-    const tr = state.update(spec);
+  /** Applies `update` to `state`, telling the counter, and answers the new state. */
+  function edit(c: MatchCounter, state: EditorState, update: TransactionSpec): EditorState {
+    const tr = state.update(update);
     c.changed(state.doc, tr.state.doc, tr.changes);
     return tr.state;
   }
