@@ -148,7 +148,11 @@ async function commandTimes() {
     );
   const setField = async (selector, value) => {
     const field = await driver.findElement(By.css(selector));
-    await field.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE, value);
+    // Separate calls: WebKitWebDriver keeps Control held to the end of one
+    // call, so the value's letters would arrive as shortcuts (Ctrl+T, a new tab).
+    await field.sendKeys(Key.chord(Key.CONTROL, 'a'));
+    await field.sendKeys(Key.BACK_SPACE);
+    if (value) await field.sendKeys(value);
   };
   const cursorToStart = () =>
     driver.actions().keyDown(Key.CONTROL).sendKeys(Key.HOME).keyUp(Key.CONTROL).perform();
