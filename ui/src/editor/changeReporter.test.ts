@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { EditorState } from '@codemirror/state';
-import { applyChanges, textAfter, type ChangeMemo } from './changeReporter';
+import { applyChanges, changedStretch, textAfter, type ChangeMemo } from './changeReporter';
 
 const start = 'first line\nsecond line\nthird';
 
@@ -59,5 +59,27 @@ describe('a burst of changes reported at once', () => {
       state = tr.state;
     }
     expect(textAfter(memo, first, state.doc, changes)).toBe(state.doc.toString());
+  });
+});
+
+describe('the stretch a burst of changes touched', () => {
+  it.each([
+    ['one insertion', [{ from: 5, insert: 'x' }], { head: 5, tail: start.length - 5 }],
+    ['a deletion', [{ from: 11, to: 18 }], { head: 11, tail: start.length - 18 }],
+    ['changes far apart, composed', [{ from: 2, insert: 'ab' }, { from: 20, to: 22 }], { head: 2, tail: start.length - 20 }],
+  ] as [string, Change[], { head: number; tail: number }][])('%s', (_name, burst, expected) => {
+    let state = EditorState.create({ doc: start });
+    let changes = state.changes([]);
+    for (const change of burst) {
+      const tr = state.update({ changes: change });
+      changes = changes.compose(tr.changes);
+      state = tr.state;
+    }
+    const stretch = changedStretch(changes, start.length);
+    expect(stretch).toEqual(expected);
+    const after = state.doc.toString();
+    // The texts agree outside the stretch.
+    expect(after.slice(0, stretch.head)).toBe(start.slice(0, stretch.head));
+    expect(after.slice(after.length - stretch.tail)).toBe(start.slice(start.length - stretch.tail));
   });
 });

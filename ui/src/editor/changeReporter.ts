@@ -1,5 +1,6 @@
 import { Annotation, type ChangeSet, type Extension, type Text } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
+import { logEdit, type TextEdit } from './editLog';
 import { dropReport, reportAfterPaint } from './reportAfterPaint';
 
 /** Marks the transaction that replaced the text with a new `value` from outside. */
@@ -74,6 +75,17 @@ export function textAfter(memo: ChangeMemo, startDoc: Text, doc: Text, changes: 
     : doc.sliceString(0, doc.length, lineBreak);
 }
 
+/** The characters at the start and at the end of the text that `changes` leave alone. */
+export function changedStretch(changes: ChangeSet, length: number): TextEdit {
+  let head = length;
+  let end = 0;
+  changes.iterChangedRanges((fromA, toA) => {
+    head = Math.min(head, fromA);
+    end = Math.max(end, toA);
+  });
+  return { head, tail: length - end };
+}
+
 /** Above this many characters, making the text string is felt on a keystroke, so it also waits for a pause in typing. */
 export const DEFER_REPORT_ABOVE = 250_000;
 
@@ -97,8 +109,14 @@ export function changeReporter(
     if (!pending) return;
     const { startDoc, changes, doc, lineBreak } = pending;
     pending = undefined;
+    const before = memo.lastReported;
+    const patched = memo.reportedDoc === startDoc;
     noteReported(memo, textAfter(memo, startDoc, doc, changes, lineBreak));
     memo.reportedDoc = doc;
+    // Where the new text differs is known here for free; readers of long
+    // texts (the outline) then redo only that stretch. Positions in the
+    // document are positions in the string only with one-character line breaks.
+    if (patched && lineBreak.length === 1) logEdit(before, memo.lastReported, changedStretch(changes, startDoc.length));
     report(memo.lastReported);
   };
   return EditorView.updateListener.of((update) => {

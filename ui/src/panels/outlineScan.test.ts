@@ -11,8 +11,8 @@ import {
   updateScan,
   type Outline,
   type OutlineEntry,
-  type TextEdit,
 } from './outlineScan';
+import type { TextEdit } from '../editor/editLog';
 
 const fence = '```';
 const headings = (source: string) => scanHeadings(source).map(({ level, text, line }) => [level, text, line]);

@@ -1,3 +1,5 @@
+import type { TextEdit } from '../editor/editLog';
+
 /** One heading of the outline. */
 export interface OutlineEntry {
   /** 1–6: the number of "#" that open the heading. */
@@ -102,12 +104,6 @@ export interface Outline {
   readonly source: string;
   readonly entries: OutlineEntry[];
   readonly checkpoints: readonly Checkpoint[];
-}
-
-/** How two texts differ: they agree on their first `head` and their last `tail` characters. */
-export interface TextEdit {
-  readonly head: number;
-  readonly tail: number;
 }
 
 /** The outline a scan updates, and where the scan stands in it. */
