@@ -136,6 +136,24 @@ describe('MatchCounter', () => {
     }
   });
 
+  it('counts a long text anew in slices after a change in many places, like a Replace all', async () => {
+    const query = { ...plain, search: 'ab' };
+    let state = EditorState.create({ doc: doc('ab ab\n'.repeat(1000)) });
+    const c = counter();
+    c.count(state.doc, query);
+    await vi.runAllTimersAsync();
+    const places = countMatches(state.doc.toString(), query);
+    expect(places).toBeGreaterThan(1000);
+    shown = [];
+    const changes: ChangeSpec[] = [];
+    for (let line = 1; line < state.doc.lines; line++) changes.push({ from: state.doc.line(line).from, to: state.doc.line(line).from + 2, insert: 'x' });
+    state = edit(c, state, { changes });
+    // Nothing at once: the figure comes from slices once the change rests.
+    expect(shown).toEqual([]);
+    await vi.runAllTimersAsync();
+    expect(shown).toEqual([countMatches(state.doc.toString(), query)]);
+  });
+
   it('counts a regular expression in a long text again only once changes rest, and never shows an older figure', async () => {
     const c = counter();
     const query = { ...plain, search: 'x+', regexp: true };

@@ -148,7 +148,7 @@ export class MatchCounter {
   changed(before: Text, doc: Text, changes: ChangeSet): void {
     this.doc = doc;
     const { known, pattern, query } = this;
-    if (pattern && query && countsByLine(query) && known?.doc === before) {
+    if (pattern && query && countsByLine(query) && known?.doc === before && !touchesManyPlaces(changes)) {
       this.cancel();
       this.settle(doc, known.count + lineCountChange(pattern, before, doc, changes));
       return;
@@ -235,6 +235,21 @@ export class MatchCounter {
       return from === null ? count : null;
     };
   }
+}
+
+/**
+ * Recounting line by line around each of many changes (a Replace all of
+ * thousands of matches) costs more than a count of the whole text, and would
+ * be done all at once; past this many, the text is counted anew instead.
+ */
+const MAX_PLACES_BY_LINE = 500;
+
+function touchesManyPlaces(changes: ChangeSet): boolean {
+  let places = 0;
+  changes.iterChangedRanges(() => {
+    places++;
+  });
+  return places > MAX_PLACES_BY_LINE;
 }
 
 /**
