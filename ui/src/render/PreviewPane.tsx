@@ -81,7 +81,7 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
       // applied; it only happens if answers got lost, so start afresh.
       if (patch.base !== null && patch.base !== shownIdRef.current) {
         shownIdRef.current = null;
-        schedulerRef.current?.submit(latestSourceRef.current, true);
+        schedulerRef.current?.submit(latestSourceRef.current);
         return;
       }
       const changed = virtual.applyPatch(patch);
@@ -134,10 +134,9 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
     );
     if (otherDocument) {
       firstLookRef.current = firstLook(source);
-      if (firstLookRef.current !== undefined) schedulerRef.current.submit(firstLookRef.current, true);
+      if (firstLookRef.current !== undefined) schedulerRef.current.submit(firstLookRef.current);
     }
-    // A newly shown document is not typing: its whole rendering follows its first look at once.
-    schedulerRef.current.submit(source, otherDocument);
+    schedulerRef.current.submit(source);
   }, [source, documentKey, show]);
 
   useEffect(
