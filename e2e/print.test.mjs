@@ -95,8 +95,9 @@ describe('PDF export', () => {
 
     const word = `quixotrombone${process.pid}`;
     let text;
-    // Keys sent while the page is still mounting are lost, so a round that
-    // prints no word is tried again; each round replaces the whole document.
+    // Keys sent while the page is still mounting are lost (Ctrl+A and the
+    // first letters among them), so a round that prints less than the whole
+    // line is tried again; each round replaces the whole document.
     for (let round = 0; round < 3 && !text; round++) {
       xdotool('mousemove', '--window', window, '300', '400', 'click', '1');
       xdotool('key', '--clearmodifiers', 'ctrl+a');
@@ -108,7 +109,7 @@ describe('PDF export', () => {
       xdotool('key', 'Return');
       text = await eventually(() => {
         const t = pdfText(app.pdf);
-        return t && t.includes(word) ? t : undefined;
+        return t && t.includes(`Quarterly print check ${word}`) ? t : undefined;
       }, 45_000);
     }
     assert.ok(text, `a PDF holding the document was printed to ${app.pdf}; host said: ${app.stderr()}`);
