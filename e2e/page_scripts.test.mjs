@@ -129,10 +129,11 @@ describe('link opener', () => {
 });
 
 describe('event hub', () => {
-  function hub() {
+  function hub(held = []) {
     const fake = fakeWindow();
     const deferred = [];
-    run(source('events.js'), fake.window, { Object, Map, Set, setTimeout: (fn) => deferred.push(fn) });
+    const script = source('events.js').replace('__VELLORAN_HELD_EVENTS__', JSON.stringify(held));
+    run(script, fake.window, { Object, Map, Set, setTimeout: (fn) => deferred.push(fn) });
     return { events: fake.window.__velloranEvents, unkeyed: fake.unkeyed, window: fake.window, deferred };
   }
 
@@ -179,6 +180,14 @@ describe('event hub', () => {
     events.listen('file://open-external', () => {});
     events.listen('window://close-requested', () => {});
     assert.deepEqual(unkeyed('velloranListen'), ['file://open-external', 'window://close-requested']);
+  });
+
+  it('says which events the host holds for the page until each is sent', () => {
+    const { events } = hub(['file://open-external']);
+    assert.equal(events.held('file://open-external'), true);
+    assert.equal(events.held('window://close-requested'), false);
+    events.dispatch('file://open-external', 'Plan.md');
+    assert.equal(events.held('file://open-external'), false);
   });
 
   it('cannot be replaced by the page', () => {

@@ -5,15 +5,9 @@ import { EditorView, basicSetup } from 'codemirror';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { languages } from '@codemirror/language-data';
 
-const post = (label: string) =>
-  (window as unknown as { webkit?: { messageHandlers?: Record<string, { postMessage(m: string): void }> } }).webkit
-    ?.messageHandlers?.velloranFirstScript?.postMessage(label);
-
 const text = await (await fetch('/document.md')).text();
 new EditorView({
   doc: text,
   extensions: [basicSetup, markdown({ base: markdownLanguage, codeLanguages: languages }), EditorView.lineWrapping],
   parent: document.body,
 });
-// The start-up benchmark's mark: the first frame painted with the document's text.
-requestAnimationFrame(() => setTimeout(() => post('document-shown'), 0));

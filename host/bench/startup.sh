@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from process start to the page's first script
 # having run, for the product and for a bare WebKitGTK window on an empty page
-# served the same way (the floor), plus the memory of the product's processes
-# with the page loaded, and with a 100 KB document open against the bare
-# editor page showing it.
+# served the same way (the floor); time until a 100 KB document named on the
+# command line is on screen, against the bare editor page showing it; the
+# memory of the product's processes with the page loaded, and with that
+# document open against the bare editor page.
 #
 #   bash host/bench/startup.sh BUILD_DIR [RUNS]
 set -euo pipefail
@@ -37,7 +38,9 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(head -n1 "$work/display")"
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+mkdir -p "$HOME" "$XDG_DATA_HOME/com.velloran.pro" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+# A user who opens a file has usually dealt with the welcome dialog already.
+touch "$XDG_DATA_HOME/com.velloran.pro/first-run-done"
 export VELLORAN_BENCH=1
 
 # Every process below `pid` (WebKit's web and network processes run as
@@ -60,9 +63,13 @@ kill_tree() {
   wait "$1" 2>/dev/null || true
 }
 
+# The probe's mark one_run waits for: "first-script", or "document-shown"
+# (the first frame painted with the benchmark document in the editor).
+wait_for=first-script
+
 # Runs `bin` once; prints the milliseconds from launch to the document-start
 # mark (host and engine ready, the page's document parsing) and to the
-# first-script mark. With `measure_memory`, also leaves
+# `wait_for` mark. With `measure_memory`, also leaves
 # "rss_kib pss_kib processes" in $work/memory.
 one_run() {
   local bin="$1" measure_memory="${2:-}" out="$work/out" start stamp document pid
@@ -72,14 +79,14 @@ one_run() {
   "$bin" "$@" > "$out" 2>/dev/null &
   pid=$!
   for _ in $(seq 600); do
-    grep -q '^first-script ' "$out" && break
-    sleep 0.05
+    grep -q "^$wait_for " "$out" && break
+    sleep 0.02
   done
-  stamp=$(awk '/^first-script / { print $2; exit }' "$out")
+  stamp=$(awk -v mark="$wait_for" '$1 == mark { print $2; exit }' "$out")
   document=$(awk '/^document-start / { print $2; exit }' "$out")
   if [[ -z "$stamp" ]]; then
     kill_tree "$pid"
-    echo "startup: $bin never reported its first script" >&2
+    echo "startup: $bin never reported $wait_for" >&2
     return 1
   fi
   if [[ -n "$measure_memory" ]]; then
@@ -127,10 +134,11 @@ echo "  runs, first script: floor [${floor_ms[*]}]  velloran-pro [${product_ms[*
 echo "memory of velloran-pro with the page loaded ($processes processes)"
 echo "  RSS sum: $((rss / 1024)) MiB   PSS sum: $((pss / 1024)) MiB"
 
-# Memory with a 100 KB document open, against the floor: a bare CodeMirror
-# page (the typing benchmark's) in the bare window showing the same text.
+# A 100 KB document named on the command line, against the floor: a bare
+# CodeMirror page (the typing benchmark's) in the bare window showing the same
+# text. Time until it is on screen, then memory with it open.
 floor_page="$work/floor-page"
-if (cd "$root" && node --input-type=module -e "
+if (cd "$root" && bash scripts/with-node.sh node --input-type=module -e "
   const { buildEditorFloor } = await import('./e2e/bench/editorFloor.mjs');
   const { documentOf } = await import('./e2e/bench/docs.mjs');
   const { writeFileSync } = await import('node:fs');
@@ -138,6 +146,20 @@ if (cd "$root" && node --input-type=module -e "
   writeFileSync(process.argv[1] + '/document.md', documentOf(100 * 1024));
   writeFileSync(process.argv[1] + '/../document.md', documentOf(100 * 1024));
 " "$floor_page") >/dev/null 2>&1; then
+  wait_for=document-shown
+  one_run "$floor" "" --page "$floor_page" >/dev/null
+  one_run "$product" "" "$work/document.md" >/dev/null
+  floor_shown=() product_shown=()
+  for i in $(seq "$runs"); do
+    read -r _ shown <<< "$(one_run "$floor" "" --page "$floor_page")"
+    floor_shown+=("$shown")
+    read -r _ shown <<< "$(one_run "$product" "" "$work/document.md")"
+    product_shown+=("$shown")
+  done
+  echo "a 100 KB document from the command line on screen, median of $runs runs (ms from launch)"
+  report "first frame painted with it (goal: ratio <= 1.3)" "${floor_shown[@]}" "${product_shown[@]}"
+  echo "  runs: floor [${floor_shown[*]}]  velloran-pro [${product_shown[*]}]"
+
   one_run "$floor" memory --page "$floor_page" >/dev/null
   read -r _ floor_pss floor_processes < "$work/memory"
   one_run "$product" memory "$work/document.md" >/dev/null
@@ -147,5 +169,5 @@ if (cd "$root" && node --input-type=module -e "
     "$((floor_pss / 1024))" "$floor_processes" "$((product_pss / 1024))" "$product_processes" \
     "$(awk -v p="$product_pss" -v f="$floor_pss" 'BEGIN { printf "%.2f", (f > 0 ? p / f : 0) }')"
 else
-  echo "memory with a 100 KB document: the floor page could not be built (node and ui/node_modules are needed)"
+  echo "a 100 KB document: the floor page could not be built (node and ui/node_modules are needed)"
 fi

@@ -15,15 +15,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "page_scripts_data.hpp"
+
 namespace {
 
 constexpr char page[] = "<!doctype html><html><head><title>floor</title>"
                         "<script type=\"module\" src=\"/main.js\"></script></head><body></body></html>";
 constexpr char script[] = "document.body.dataset.ready = '1';";
-constexpr char probe[] =
-    "window.webkit.messageHandlers.velloranFirstScript.postMessage('document-start');"
-    "document.addEventListener('DOMContentLoaded', "
-    "() => window.webkit.messageHandlers.velloranFirstScript.postMessage('first-script'), { once: true });";
+using velloran::platform::scripts::detail::first_script_probe_js;
 
 std::string page_dir;
 WebKitWebView* the_view = nullptr;
@@ -118,7 +117,7 @@ int main(int argc, char** argv)
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    WebKitUserScript* user_script = webkit_user_script_new(probe, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    WebKitUserScript* user_script = webkit_user_script_new(first_script_probe_js, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
                                                            nullptr);
     webkit_user_content_manager_add_script(content, user_script);

@@ -98,5 +98,7 @@ install(FILES ${VELLORAN_DATA}/com.velloran.pro.metainfo.xml DESTINATION ${CMAKE
 if(VELLORAN_BUILD_BENCH)
   add_executable(startup_floor ${CMAKE_CURRENT_LIST_DIR}/../bench/startup_floor.cpp)
   target_link_libraries(startup_floor PRIVATE PkgConfig::GTK)
+  # The product's benchmark probe, so both windows are marked by the same script.
+  target_include_directories(startup_floor PRIVATE ${VELLORAN_GENERATED})
   set_target_properties(startup_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/bench)
 endif()

@@ -58,6 +58,9 @@ int main(int argc, char** argv)
     // Test and measurement hooks; off unless asked for explicitly.
     config.automation = env_flag("VELLORAN_AUTOMATION");
     config.report_first_script = env_flag("VELLORAN_BENCH");
+    const auto startup_document = app::find_startup_document(arguments);
+    if (startup_document)
+        config.held_events.emplace_back(open_external_event);
 
     auto shell = platform::create_shell(std::move(config), argc, argv);
     if (!shell)
@@ -72,8 +75,8 @@ int main(int argc, char** argv)
 
     // Once, as soon as the page listens: nothing else stands between start-up
     // and the document the user asked for.
-    if (auto document = app::find_startup_document(arguments))
-        window.emit_when_listening(open_external_event, platform::json(*document));
+    if (startup_document)
+        window.emit_when_listening(open_external_event, platform::json(*startup_document));
 
     const int status = window.run();
     shell->reset();

@@ -17,7 +17,15 @@ std::string bridge(const PageKey& key)
     return source;
 }
 
-std::string_view events() { return detail::events_js; }
+std::string events(const std::vector<std::string>& held)
+{
+    constexpr std::string_view placeholder = "__VELLORAN_HELD_EVENTS__";
+    std::string source = detail::events_js;
+    auto at = source.find(placeholder);
+    if (at != std::string::npos)
+        source.replace(at, placeholder.size(), json(held).dump(-1, ' ', true, json::error_handler_t::replace));
+    return source;
+}
 std::string_view link_opener() { return detail::link_opener_js; }
 std::string_view first_script_probe() { return detail::first_script_probe_js; }
 } // namespace scripts

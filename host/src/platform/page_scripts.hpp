@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velloran::platform {
 class PageKey;
@@ -16,9 +17,10 @@ namespace velloran::platform::scripts {
 /// in front of every message; the first script, top frame only. Any thread.
 std::string bridge(const PageKey& key);
 
-/// Defines window.__velloranEvents (listen, dispatch); needs the bridge.
+/// Defines window.__velloranEvents (listen, held, dispatch); needs the
+/// bridge. `held` names the events the host will send once the page listens.
 /// Any thread.
-std::string_view events();
+std::string events(const std::vector<std::string>& held);
 
 /// Sends web and mail links to the URL opener. Any thread.
 std::string_view link_opener();

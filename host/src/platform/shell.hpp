@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +54,9 @@ struct ShellConfig {
     bool automation = false;
     /// Prints a timestamp when the page's own scripts have run (benchmarks only).
     bool report_first_script = false;
+    /// Events the host will send with `emit_when_listening` from the start;
+    /// the page learns their names before its own code runs.
+    std::vector<std::string> held_events;
     /// The files the page asks to have watched (`watch_files`) and the
     /// versions it knows, shared with the commands that read and write them.
     /// Changes found are sent as "file://changed". None: nothing is watched.

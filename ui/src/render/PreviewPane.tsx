@@ -132,11 +132,27 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
       (text) => blockRenderer()(text, shownIdRef.current).then((response) => ({ ...response, source: text })),
       show,
     );
-    if (otherDocument) {
-      firstLookRef.current = firstLook(source);
-      if (firstLookRef.current !== undefined) schedulerRef.current.submit(firstLookRef.current);
+    const scheduler = schedulerRef.current;
+    if (!otherDocument) {
+      scheduler.submit(source);
+      return;
     }
-    schedulerRef.current.submit(source);
+    // Another document is rendered once the editor has painted it: laying out
+    // its first rendering takes long enough to keep the text just opened off
+    // the screen.
+    firstLookRef.current = firstLook(source);
+    const look = firstLookRef.current;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => {
+        if (look !== undefined) scheduler.submit(look);
+        scheduler.submit(source);
+      });
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
   }, [source, documentKey, show]);
 
   useEffect(

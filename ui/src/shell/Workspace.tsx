@@ -3,7 +3,7 @@ import type { CursorPosition } from '../editor/EditorPane';
 import { EditorViewSignal, useEditorView } from '../editor/editorViewSignal';
 import { useFindPanelState } from '../editor/findPanelState';
 import { PreviewPane } from '../render/PreviewPane';
-import { enableSpellChecking, invoke, onOpenExternal, openExternalLink } from './hostClient';
+import { enableSpellChecking, invoke, openExternalLink } from './hostClient';
 import { makeDefaultApp } from './defaultAppCommand';
 import { applySettings, defaultSettings, isDarkTheme, loadSettings, saveSettings, type Settings, type ViewMode } from './settings';
 import { isDirty } from './documentTab';
@@ -13,6 +13,7 @@ import { useDocuments } from './useDocuments';
 import { writeClipboard } from './clipboard';
 import { useToast } from './useToast';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
+import { useExternalDocuments } from './useExternalDocuments';
 import { useFileDrop } from './useFileDrop';
 import { useCloseGuard } from './useCloseGuard';
 import { useRecoveryJournal } from './useRecoveryJournal';
@@ -192,18 +193,7 @@ export function Workspace() {
     };
   }, []);
 
-  useEffect(() => {
-    let stop: (() => void) | undefined;
-    let gone = false;
-    onOpenExternal((path) => act.openPath(path)).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      () => {},
-    );
-    return () => {
-      gone = true;
-      stop?.();
-    };
-  }, [act]);
+  const startupDocumentComing = useExternalDocuments(act.openPath);
 
   useFileDrop(docs.openText);
   useCloseGuard(() => docs.current().tabs.filter(isDirty).length, journal.flush);
@@ -296,27 +286,33 @@ export function Workspace() {
                   />
                 </Suspense>
               )}
-              <Suspense fallback={null}>
-                <EditorPane
-                  key={active.id}
-                  ref={editorRef}
-                  value={active.content}
-                  onChange={act.edit}
-                  isDark={isDark}
-                  settings={settings}
-                  onScroll={setScrollRatio}
-                  onCursor={setCursor}
-                  focusMode={focusMode}
-                  typewriter={typewriter}
-                  wysiwyg={settings.wysiwyg}
-                  viewSignal={editorViewSignal}
-                />
-              </Suspense>
+              {!startupDocumentComing && (
+                <Suspense fallback={null}>
+                  <EditorPane
+                    key={active.id}
+                    ref={editorRef}
+                    value={active.content}
+                    onChange={act.edit}
+                    isDark={isDark}
+                    settings={settings}
+                    onScroll={setScrollRatio}
+                    onCursor={setCursor}
+                    focusMode={focusMode}
+                    typewriter={typewriter}
+                    wysiwyg={settings.wysiwyg}
+                    viewSignal={editorViewSignal}
+                  />
+                </Suspense>
+              )}
             </div>
           )}
-          {showPreview && (
-            <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
-          )}
+          {showPreview &&
+            (startupDocumentComing ? (
+              // Holds the column until the document comes.
+              <div className="preview-pane" aria-hidden="true" />
+            ) : (
+              <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
+            ))}
         </div>
         {!focusMode && <AiPane open={aiOpen} source={active.content} readSource={act.activeText} onInsert={act.insert} />}
       </div>

@@ -137,11 +137,18 @@ export async function enableSpellChecking(): Promise<void> {
   await transport().shell('enable_spell_checking', {});
 }
 
+const openExternalEvent = 'file://open-external';
+
 /** Subscribes to documents the system asked the program to open; returns the unsubscribe. */
 export function onOpenExternal(handler: (path: string) => void): Promise<() => void> {
-  return transport().listen('file://open-external', (payload) => {
+  return transport().listen(openExternalEvent, (payload) => {
     if (typeof payload === 'string') handler(payload);
   });
+}
+
+/** Whether the host was started with a document it sends as soon as the page listens. */
+export function startupDocumentHeld(): boolean {
+  return transport().held?.(openExternalEvent) === true;
 }
 
 /** Subscribes to the window's close request; the answer goes back with `answerClose`. */

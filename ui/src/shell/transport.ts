@@ -10,6 +10,8 @@ export interface HostTransport {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   shell(op: ShellOp, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
+  /** Whether the host holds this event from its start, to send once the page listens. */
+  held?(event: string): boolean;
 }
 
 export type ShellOp =
@@ -33,6 +35,7 @@ interface HostChannels {
 
 interface HostEvents {
   listen(event: string, handler: (payload: unknown) => void): () => void;
+  held?(event: string): boolean;
 }
 
 declare global {
@@ -70,6 +73,7 @@ const hostTransport: HostTransport = {
     if (!events) throw 'host events are not available';
     return events.listen(event, handler);
   },
+  held: (event) => window.__velloranEvents?.held?.(event) === true,
 };
 
 /** The transport in force: the test host when one was installed, else the real host's. */

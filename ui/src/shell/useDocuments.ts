@@ -17,7 +17,8 @@ export interface Documents {
   current(): TabsState;
   newTab(): void;
   openFile(): void;
-  openPath(path: string): void;
+  /** Settles once the document is open in a tab or its failure was shown. */
+  openPath(path: string): Promise<void>;
   openText(text: string): void;
   switchTab(id: string): void;
   nextTab(): void;
@@ -90,9 +91,7 @@ export function useDocuments(show: (text: string) => void): Documents {
           .then((path) => (path === undefined ? undefined : readDocument(path)))
           .then((doc) => doc && openDocument(doc), couldNotOpen);
       },
-      openPath: (path: string) => {
-        readDocument(path).then(openDocument, couldNotOpen);
-      },
+      openPath: (path: string) => readDocument(path).then(openDocument, couldNotOpen),
       openText: (text: string) => apply({ type: 'new', tab: makeTab(text) }),
       switchTab: (id: string) => apply({ type: 'switch', id, now: Date.now() }),
       nextTab: () => apply({ type: 'step', by: 1 }),

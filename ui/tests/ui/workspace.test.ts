@@ -1,11 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { appPerTest, type App } from './harness/browser';
+import type { Page } from 'playwright-core';
+import { appPerTest, type App, type OpenOptions } from './harness/browser';
 import type { FakeHostSetup } from './harness/fakeHost';
 import { dirtyMarks, expectToast, fileName, poll, tabNames, toolbarButton, typeAtEnd } from './flowHelpers';
 
 const session = appPerTest();
 
-const start = (setup: FakeHostSetup = {}) => session.open(setup, { waitFor: '.cm-content' });
+const start = (setup: FakeHostSetup = {}, options: OpenOptions = { waitFor: '.cm-content' }) => session.open(setup, options);
 
 describe('startup', { timeout: 90_000 }, () => {
   it('shows the welcome document alone, without a tab bar', async () => {
@@ -27,7 +28,46 @@ describe('startup', { timeout: 90_000 }, () => {
     expect(await toolbarButton(page, 'AI tools').getAttribute('class')).not.toContain('active');
     expect((await host()).calls.map((c) => c.command)).toContain('first_run_check');
   });
+
+  it.each([
+    {
+      started: 'a document that can be read',
+      path: '/docs/b.md',
+      shown: 'bee',
+      tabs: ['untitled.md', 'b.md'],
+      welcomeDrawn: false,
+      toast: null,
+    },
+    {
+      started: 'a document that cannot be read',
+      path: '/docs/nope.md',
+      shown: 'Welcome to Velloran Pro',
+      tabs: [],
+      welcomeDrawn: true,
+      toast: 'Could not open: No such file or directory (os error 2)',
+    },
+  ])('started with $started, draws the welcome only if that document fails', async (row) => {
+    const { page } = await start(
+      // The read takes a while, as a large file's would: time enough to draw the welcome.
+      { files: { '/docs/b.md': 'bee\n' }, startupDocument: row.path, delays: { read_document: 700 } },
+      { waitFor: '.cm-content', beforeLoad: watchForWelcome },
+    );
+    await poll(() => page.locator('.cm-content').textContent()).toContain(row.shown);
+    expect(await tabNames(page)).toEqual(row.tabs);
+    if (row.toast) await expectToast(page, row.toast);
+    expect(await page.evaluate(() => (window as { __welcomeDrawn?: boolean }).__welcomeDrawn === true)).toBe(row.welcomeDrawn);
+  });
 });
+
+/** Notes on the window whether the editor ever showed the welcome document. */
+const watchForWelcome = async (page: Page) => {
+  await page.addInitScript(() => {
+    new MutationObserver(() => {
+      if (document.querySelector('.cm-content')?.textContent?.includes('Welcome to Velloran Pro'))
+        (window as { __welcomeDrawn?: boolean }).__welcomeDrawn = true;
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+  });
+};
 
 describe('documents', { timeout: 90_000 }, () => {
   const files = { '/docs/a.md': '# A\n', '/docs/b.md': 'bee\n' };

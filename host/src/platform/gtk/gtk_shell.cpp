@@ -263,7 +263,7 @@ void GtkShell::build_web_view()
     m_content = webkit_user_content_manager_new();
     // First: the page's channels, which the other scripts use.
     add_script(m_content, scripts::bridge(m_key));
-    add_script(m_content, scripts::events());
+    add_script(m_content, scripts::events(m_config.held_events));
     add_script(m_content, scripts::link_opener());
     webkit_user_content_manager_register_script_message_handler_with_reply(m_content, "invoke", nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(m_content, "shell", nullptr);

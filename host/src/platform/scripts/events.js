@@ -3,6 +3,10 @@
 (() => {
   if (window.__velloranEvents) return;
   const listeners = new Map();
+  // Events the host holds for this page from its start, sent once the page
+  // listens (a document named on the command line): the page may wait for
+  // them rather than first draw what they replace.
+  const held = new Set(__VELLORAN_HELD_EVENTS__);
   // Tells the host, once per event, that the page now listens to it, so an
   // event raised before the page was ready is delivered instead of lost.
   const announced = new Set();
@@ -25,7 +29,11 @@
         handlers.delete(subscription);
       };
     },
+    held(event) {
+      return held.has(event);
+    },
     dispatch(event, payload) {
+      held.delete(event);
       const handlers = listeners.get(event);
       if (!handlers) return;
       for (const handler of [...handlers]) {

@@ -37,12 +37,13 @@ export interface App {
 export async function openApp(
   browser: Browser,
   setup: FakeHostSetup = {},
-  options: { waitFor?: string; viewport?: { width: number; height: number } } = {},
+  options: OpenOptions = {},
 ): Promise<App> {
   const context = await browser.newContext({ viewport: options.viewport ?? { width: 1440, height: 900 } });
   const page = await context.newPage();
   await page.addInitScript(recordPolicyViolations);
   await page.addInitScript(installFakeHost, setup);
+  await options.beforeLoad?.(page);
   await page.goto(inject('baseUrl'));
   if (options.waitFor !== '') await page.waitForSelector(options.waitFor ?? '#root > *');
   return {
@@ -78,9 +79,16 @@ function recordPolicyViolations() {
   });
 }
 
+export interface OpenOptions {
+  waitFor?: string;
+  viewport?: { width: number; height: number };
+  /** Runs once the page exists, before it loads (to add init scripts that watch it load). */
+  beforeLoad?: (page: Page) => Promise<void>;
+}
+
 export interface AppPerTest {
   /** Opens the page for the running test; it is closed when the test ends. */
-  open(setup?: FakeHostSetup, options?: { waitFor?: string }): Promise<App>;
+  open(setup?: FakeHostSetup, options?: OpenOptions): Promise<App>;
   /** The app the running test opened. */
   readonly current: App;
 }

@@ -23,6 +23,12 @@ export interface FakeHostSetup {
   delays?: Record<string, number | number[]>;
   /** Commands that wait to answer until the test calls `release` with their name. */
   held?: string[];
+  /**
+   * A document named on the command line: like the host, the fake tells the
+   * page before it starts that it holds "file://open-external" and sends it
+   * once the page listens.
+   */
+  startupDocument?: string;
   vaultRoot?: string | null;
   /** What runs that ended without cleaning up left behind, answered by `recover_documents`. */
   recovery?: { documents?: FakeRecoveredDocument[]; unreadable?: string[]; journaling?: boolean };
@@ -138,6 +144,8 @@ export function installFakeHost(setup: FakeHostSetup): void {
   const held = new Map<string, Promise<void>>();
   const releases = new Map<string, () => void>();
   for (const command of setup.held ?? []) held.set(command, new Promise((r) => releases.set(command, r)));
+  const heldEvents = new Map<string, unknown>();
+  if (setup.startupDocument !== undefined) heldEvents.set('file://open-external', setup.startupDocument);
 
   const exists = (path: string) => path in state.files || path in state.binaryFiles || state.folders.includes(path);
   const parentExists = (path: string) => {
@@ -299,8 +307,14 @@ export function installFakeHost(setup: FakeHostSetup): void {
       const set = listeners.get(event) ?? new Set();
       set.add(handler);
       listeners.set(event, set);
+      if (heldEvents.has(event)) {
+        const payload = heldEvents.get(event);
+        heldEvents.delete(event);
+        setTimeout(() => emit(event, payload));
+      }
       return () => void set.delete(handler);
     },
+    held: (event) => heldEvents.has(event),
   };
 
   const emit = (event: string, payload: unknown) => {
