@@ -1,11 +1,13 @@
-import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import type { CursorPosition } from '../editor/EditorPane';
 import { EditorViewSignal, useEditorView } from '../editor/editorViewSignal';
 import { useFindPanelState } from '../editor/findPanelState';
 import { PreviewPane } from '../render/PreviewPane';
 import { enableSpellChecking, invoke, openExternalLink } from './hostClient';
 import { makeDefaultApp } from './defaultAppCommand';
-import { applySettings, defaultSettings, isDarkTheme, loadSettings, saveSettings, type Settings, type ViewMode } from './settings';
+import { applySettings, isDarkTheme, loadSettings, type ViewMode } from './settings';
+import { useSettingsRecord } from './useSettingsRecord';
+import { useStartupChoice } from './useStartupChoice';
 import { isDirty } from './documentTab';
 import { runExport, type ExportKind } from './exportCommand';
 import { buildCommands } from './commandList';
@@ -59,12 +61,12 @@ export function Workspace() {
   const docs = useDocuments(show);
   const journal = useRecoveryJournal(docs, show);
   const disk = useDiskWatch(docs, show);
-  const [settings, setSettingsInForce] = useState<Settings>(() => ({ ...defaultSettings }));
-  const [viewMode, setViewMode] = useState<ViewMode>('split');
+  const { settings, change: changeSettings, adoptStored } = useSettingsRecord();
+  const [viewMode, setViewMode, storedViewMode] = useStartupChoice<ViewMode>('split');
   const [sidebarOpen, setSidebarOpen] = useState(false);
-  const [vaultOpen, setVaultOpen] = useState(false);
-  const [outlineOpen, setOutlineOpen] = useState(false);
-  const [aiOpen, setAiOpen] = useState(false);
+  const [vaultOpen, setVaultOpen, storedVaultOpen] = useStartupChoice(false);
+  const [outlineOpen, setOutlineOpen, storedOutlineOpen] = useStartupChoice(false);
+  const [aiOpen, setAiOpen, storedAiOpen] = useStartupChoice(false);
   const [focusMode, setFocusMode] = useState(false);
   const [typewriter, setTypewriter] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
@@ -97,11 +99,6 @@ export function Workspace() {
   useEffect(() => {
     if (settings.spellCheck) void enableSpellChecking().catch(() => {});
   }, [settings.spellCheck]);
-
-  const changeSettings = useCallback((record: Settings) => {
-    setSettingsInForce(record);
-    void saveSettings(record);
-  }, []);
 
   // Everything handed to children and to the command list keeps its identity
   // across renders, so typing re-renders only what shows the text.
@@ -180,11 +177,11 @@ export function Workspace() {
     (async () => {
       const loaded = await loadSettings();
       if (!live) return;
-      setSettingsInForce(loaded);
-      setViewMode(loaded.startupView);
-      setOutlineOpen(loaded.outlineOpenByDefault);
-      setAiOpen(loaded.aiOpenByDefault);
-      setVaultOpen(loaded.vaultOpenByDefault);
+      adoptStored(loaded);
+      storedViewMode(loaded.startupView);
+      storedOutlineOpen(loaded.outlineOpenByDefault);
+      storedAiOpen(loaded.aiOpenByDefault);
+      storedVaultOpen(loaded.vaultOpenByDefault);
       const answer = await invoke<{ is_first_run?: boolean } | null>('first_run_check').catch(() => null);
       if (live && answer?.is_first_run === true) welcome.reveal();
     })();

@@ -29,6 +29,23 @@ describe('startup', { timeout: 90_000 }, () => {
     expect((await host()).calls.map((c) => c.command)).toContain('first_run_check');
   });
 
+  it('keeps what the user chose before the stored settings arrived, and stores it with them', async () => {
+    const { page, host } = await start({
+      settings: { themeName: 'sepia', outlineOpenByDefault: true, keptFromLater: 'yes' },
+      // A loaded machine: the window is usable well before the settings are read.
+      delays: { get_settings: 2000 },
+    });
+    await toolbarButton(page, 'Vault').click();
+    await toolbarButton(page, 'Toggle theme').click();
+    // The stored pane flag arrives with the record; the user's own choices stand.
+    await poll(() => toolbarButton(page, 'Outline').getAttribute('class')).toContain('active');
+    expect(await toolbarButton(page, 'Vault').getAttribute('class')).toContain('active');
+    expect(await page.evaluate(() => document.body.dataset.theme)).toBe('github-light');
+    const saves = (await host()).calls.filter((c) => c.command === 'set_settings');
+    expect(saves).toHaveLength(1);
+    expect(saves[0].args.settings).toMatchObject({ themeName: 'github-light', outlineOpenByDefault: true, keptFromLater: 'yes' });
+  });
+
   it.each([
     {
       started: 'a document that can be read',
