@@ -32,11 +32,12 @@ describe('startup', { timeout: 90_000 }, () => {
   it('keeps what the user chose before the stored settings arrived, and stores it with them', async () => {
     const { page, host } = await start({
       settings: { themeName: 'sepia', outlineOpenByDefault: true, keptFromLater: 'yes' },
-      // A loaded machine: the window is usable well before the settings are read.
-      delays: { get_settings: 2000 },
+      // As on a loaded machine: the window is usable before the settings are read.
+      held: ['get_settings'],
     });
     await toolbarButton(page, 'Vault').click();
     await toolbarButton(page, 'Toggle theme').click();
+    await page.evaluate(() => window.__fakeHost.release('get_settings'));
     // The stored pane flag arrives with the record; the user's own choices stand.
     await poll(() => toolbarButton(page, 'Outline').getAttribute('class')).toContain('active');
     expect(await toolbarButton(page, 'Vault').getAttribute('class')).toContain('active');
