@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState, type RefCallback, type RefObject } from 'react';
 import type { EditorHandle } from '../editor/EditorPane';
+import { pageHasEarlyKeys, takePageEarlyKeys } from './earlyKeys';
 
 export interface EditorFocusWatch {
   /** The active tab: the editor is a new one whenever it changes. */
@@ -39,11 +40,30 @@ export function useEditorFocus({ activeId, editorShown, modalOpen }: EditorFocus
   // The first editor is asked for at start, so the user can type at once.
   const pending = useRef(true);
   const [request, setRequest] = useState(0);
+  // Bumped to give the focus together with the keys typed while the page was starting.
+  const [earlyRequest, setEarlyRequest] = useState(0);
 
   const tryFocus = useCallback(() => {
     if (!pending.current) return;
-    if (blocked.current) pending.current = false;
-    else if (editor.current?.focus()) pending.current = false;
+    if (blocked.current) {
+      pending.current = false;
+      takePageEarlyKeys();
+      return;
+    }
+    const handle = editor.current;
+    if (handle === null) return;
+    // The find panel, opened from the palette, focuses its field as the
+    // palette's close asks for the editor; whichever comes last must not be
+    // the editor, or the query is typed into the document.
+    if (document.activeElement?.closest('.find-panel')) {
+      pending.current = false;
+      return;
+    }
+    if (pageHasEarlyKeys()) setEarlyRequest((n) => n + 1);
+    else if (handle.focus()) {
+      pending.current = false;
+      takePageEarlyKeys();
+    }
   }, []);
 
   const focusEditor = useCallback(() => {
@@ -52,6 +72,19 @@ export function useEditorFocus({ activeId, editorShown, modalOpen }: EditorFocus
   }, []);
 
   useEffect(tryFocus, [request, tryFocus]);
+
+  // What the user typed while the page was starting goes where they meant it,
+  // in the same task as the focus so that no later key can come between.
+  // Not as the editor mounts: its own effects set its first text after that,
+  // replacing anything put into it before.
+  useEffect(() => {
+    if (earlyRequest === 0 || !pending.current || blocked.current) return;
+    const handle = editor.current;
+    if (!handle?.focus()) return;
+    pending.current = false;
+    const typed = takePageEarlyKeys();
+    if (typed !== '') handle.insertAtCursor(typed);
+  }, [earlyRequest]);
 
   const editorRef = useCallback<RefCallback<EditorHandle>>(
     (handle) => {
@@ -67,7 +100,11 @@ export function useEditorFocus({ activeId, editorShown, modalOpen }: EditorFocus
     if (previous.current === target) return;
     previous.current = target;
     if (editorShown && !modalOpen) focusEditor();
-    else pending.current = false;
+    else {
+      pending.current = false;
+      // Started without an editor on screen: keys typed meanwhile had no place.
+      takePageEarlyKeys();
+    }
   }, [target, editorShown, modalOpen, focusEditor]);
 
   return { editor, editorRef, focusEditor };

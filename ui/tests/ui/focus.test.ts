@@ -132,6 +132,24 @@ describe('keyboard focus', { timeout: 90_000 }, () => {
     await poll(() => page.locator('.cm-content').textContent()).toContain('zqx');
   });
 
+  it('keeps what was typed before the editor existed and gives it to the document the program started with', async () => {
+    // The start-up document is still being read; the window is already taking keys.
+    const { page } = await session.open(
+      { files: { '/docs/b.md': 'bee\n' }, startupDocument: '/docs/b.md', held: ['read_document'] },
+      { waitFor: '.toolbar' },
+    );
+    expect(await page.locator('.cm-content').count()).toBe(0);
+    await page.keyboard.type('Early wordz');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('s ');
+    await page.keyboard.press('Control+b'); // a shortcut, not text
+    await page.evaluate(() => window.__fakeHost.release('read_document'));
+    await poll(() => page.locator('.cm-content').textContent()).toBe('Early words bee');
+    await poll(() => editorHasFocus(page)).toBe(true);
+    await page.keyboard.type('!');
+    await poll(() => page.locator('.cm-content').textContent()).toBe('Early words !bee');
+  });
+
   it('stays in the editor when a toolbar button is clicked, so Space types instead of pressing it again', async () => {
     const page = (await session.open({}, { waitFor: '.cm-content' })).page;
     await poll(() => editorHasFocus(page)).toBe(true);
