@@ -6,7 +6,7 @@ export interface SettingsRecord {
   /** Puts a record in force and stores it. */
   change(record: Settings): void;
   /** Takes in the stored record once the host has given it. */
-  adoptStored(stored: Settings): Settings;
+  adoptStored(stored: Settings): void;
 }
 
 /**
@@ -40,12 +40,11 @@ export function useSettingsRecord(): SettingsRecord {
     early.current = null;
     if (pending === null || pending.changed.size === 0) {
       setSettings(stored);
-      return stored;
+      return;
     }
     const merged = withEarlyChanges(stored, pending.inForce, pending.changed);
     setSettings(merged);
     void saveSettings(merged);
-    return merged;
   }, []);
 
   return { settings, change, adoptStored };
