@@ -59,7 +59,9 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	bash host/fuzz/run.sh $(FUZZ_BUILD) 60
 
+# The page's layers import only downwards and never in a cycle (ui/.dependency-cruiser.cjs).
 test-ui: bootstrap
+	cd ui && $(with_node) npm run --silent check:layers
 	cd ui && $(with_node) npm test --silent
 
 test-flows: ui

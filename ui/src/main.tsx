@@ -1,7 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { Workspace } from './shell/Workspace';
-import { holdPageEarlyKeys } from './shell/earlyKeys';
+import { Workspace } from './workspace/Workspace';
+import { holdPageEarlyKeys } from './workspace/earlyKeys';
 import './styles/base.css';
 
 holdPageEarlyKeys();

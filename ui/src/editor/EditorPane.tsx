@@ -3,13 +3,14 @@ import CodeMirror from '@uiw/react-codemirror';
 import { oneDark } from '@codemirror/theme-one-dark';
 import { closeSearchPanel, openSearchPanel } from '@codemirror/search';
 import type { EditorView } from '@codemirror/view';
-import type { Settings } from '../shell/settings';
-import { lineBreakOf, withLineBreaks } from '../shell/lineEndings';
+import type { Settings } from '../settings/settings';
+import { lineBreakOf, withLineBreaks } from '../base/lineEndings';
 import { changeReporter, type ChangeMemo } from './changeReporter';
 import { documentLineBreak } from './documentLineBreak';
 import { basicSetupFlags, editorExtensions } from './editorExtensions';
 import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
 import type { EditorViewSignal } from './editorViewSignal';
+import type { CursorPosition } from './cursorReporter';
 import { flushReports, reportAfterPaint } from './reportAfterPaint';
 import { slashInsertionSpec, type SlashCommand } from './slashCommands';
 import { SlashMenu } from './SlashMenu';
@@ -30,11 +31,6 @@ export interface EditorHandle {
   getView(): EditorView | null;
   openFindPanel(): void;
   closeFindPanel(): void;
-}
-
-export interface CursorPosition {
-  line: number;
-  col: number;
 }
 
 export interface EditorPaneProps {

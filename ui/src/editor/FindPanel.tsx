@@ -1,7 +1,7 @@
 import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import type { EditorView } from '@codemirror/view';
 import { findNext, findPrevious, replaceAll, replaceNext, SearchQuery, setSearchQuery } from '@codemirror/search';
-import { Icon } from '../shell/Icon';
+import { Icon } from '../base/Icon';
 import { onDocumentChange } from './documentChanges';
 import type { FindPanelState, FindPanelStore } from './findPanelState';
 import { countLabel, MatchCounter } from './matchCount';

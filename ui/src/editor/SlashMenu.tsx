@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { Icon } from '../shell/Icon';
+import { Icon } from '../base/Icon';
 import { filterSlashCommands, type SlashCommand } from './slashCommands';
 import type { SlashMenuPosition } from './slashTrigger';
 import { useLatest } from './useLatest';

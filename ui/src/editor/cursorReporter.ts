@@ -1,6 +1,11 @@
 import type { EditorState, Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import type { CursorPosition } from './EditorPane';
+
+/** The caret as the status bar shows it: line and column counted from 1. */
+export interface CursorPosition {
+  line: number;
+  col: number;
+}
 
 /** Line and column of the main cursor, both from 1; columns count UTF-16 code units. */
 export function cursorPosition(state: EditorState): CursorPosition {

@@ -1,6 +1,6 @@
 import { EditorState, type ChangeSpec, type Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import { withLineBreaks, type LineBreak } from '../shell/lineEndings';
+import { withLineBreaks, type LineBreak } from '../base/lineEndings';
 
 /**
  * Makes the editor keep a document's own line break. By default the editor

@@ -5,7 +5,7 @@ import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { languages } from '@codemirror/language-data';
 import { search } from '@codemirror/search';
 import type { BasicSetupOptions } from '@uiw/react-codemirror';
-import type { CursorPosition } from './EditorPane';
+import type { CursorPosition } from './cursorReporter';
 import { cursorReporter } from './cursorReporter';
 import { documentChanges } from './documentChanges';
 import { markHiding } from './markHiding';

@@ -1,6 +1,6 @@
 import type { Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import { fontStack } from '../shell/settings';
+import { fontStack } from '../settings/settings';
 
 export interface PaneThemeOptions {
   isDark: boolean;

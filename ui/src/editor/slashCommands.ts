@@ -1,6 +1,6 @@
 import { isolateHistory } from '@codemirror/commands';
 import type { EditorState, TransactionSpec } from '@codemirror/state';
-import type { IconName } from '../shell/Icon';
+import type { IconName } from '../base/Icon';
 
 /** One snippet of the slash menu. */
 export interface SlashCommand {

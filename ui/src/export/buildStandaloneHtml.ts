@@ -1,5 +1,5 @@
 import type { Mermaid } from 'mermaid';
-import { errorText } from '../shell/transport';
+import { errorText } from '../host/transport';
 import { buildExportHtml } from './buildExportHtml';
 import { escapeHtml } from './escapeHtml';
 import { loadMermaid } from '../render/loadMermaid';

@@ -1,5 +1,5 @@
-import { pickSavePath, saveBinaryFile, type SaveOutcome } from '../shell/hostClient';
-import { errorText } from '../shell/transport';
+import { pickSavePath, saveBinaryFile, type SaveOutcome } from '../host/hostClient';
+import { errorText } from '../host/transport';
 import { buildExportHtml } from './buildExportHtml';
 import { diagramPictures } from './diagramPictures';
 import type { ExportAnswer, ExportJob } from './exportTypes';

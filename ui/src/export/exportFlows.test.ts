@@ -2,7 +2,7 @@ import { strFromU8, unzipSync } from 'fflate';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { exportDocx, exportHtml, type ExportJob } from './exportFlows';
 import { buildStandaloneHtml } from './buildStandaloneHtml';
-import { pickSavePath, saveBinaryFile, saveHtmlFile } from '../shell/hostClient';
+import { pickSavePath, saveBinaryFile, saveHtmlFile } from '../host/hostClient';
 
 vi.mock('../render/renderMarkdown', () => ({
   renderMarkdown: (source: string) => {
@@ -11,7 +11,7 @@ vi.mock('../render/renderMarkdown', () => ({
   },
 }));
 vi.mock('./buildStandaloneHtml', () => ({ buildStandaloneHtml: vi.fn() }));
-vi.mock('../shell/hostClient', () => ({
+vi.mock('../host/hostClient', () => ({
   saveHtmlFile: vi.fn(),
   pickSavePath: vi.fn(),
   saveBinaryFile: vi.fn(),

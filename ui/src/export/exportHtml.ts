@@ -1,5 +1,5 @@
-import { saveHtmlFile } from '../shell/hostClient';
-import { errorText } from '../shell/transport';
+import { saveHtmlFile } from '../host/hostClient';
+import { errorText } from '../host/transport';
 import { buildStandaloneHtml } from './buildStandaloneHtml';
 import type { ExportAnswer, ExportJob } from './exportTypes';
 

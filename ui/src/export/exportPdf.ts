@@ -1,4 +1,4 @@
-import { errorText } from '../shell/transport';
+import { errorText } from '../host/transport';
 import { buildStandaloneHtml } from './buildStandaloneHtml';
 import { withPageKatexStyles } from './pageKatexStyles';
 import type { ExportAnswer, ExportJob } from './exportTypes';

@@ -1,7 +1,7 @@
 import { memo, useState } from 'react';
-import { Icon } from '../shell/Icon';
-import { openExternalLink } from '../shell/hostClient';
-import { writeClipboard } from '../shell/clipboard';
+import { Icon } from '../base/Icon';
+import { openExternalLink } from '../host/hostClient';
+import { writeClipboard } from '../host/clipboard';
 import { aiCategories, quickPrompts, servicesIn, type AiCategory } from './aiTools';
 import { estimateTokens, meterFor } from './aiMeter';
 import './panes.css';

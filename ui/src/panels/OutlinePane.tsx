@@ -1,5 +1,5 @@
 import { memo, useCallback, useState } from 'react';
-import { Icon } from '../shell/Icon';
+import { Icon } from '../base/Icon';
 import type { OutlineEntry } from './outlineScan';
 import { useOutline } from './useOutline';
 import './panes.css';

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
-import { clearRecentFiles, getRecentFiles } from '../shell/hostClient';
-import { lastSegment } from '../shell/paths';
+import { clearRecentFiles, getRecentFiles } from '../host/hostClient';
+import { lastSegment } from '../base/paths';
 import './recentFilesPane.css';
 
 export interface RecentFilesPaneProps {

@@ -1,8 +1,8 @@
 import { useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { Icon } from '../shell/Icon';
-import { densityChoices } from '../shell/density';
-import { colorsOf } from '../shell/themeColors';
-import { editorFontChoices, previewFontChoices, themes, type Settings } from '../shell/settings';
+import { Icon } from '../base/Icon';
+import { densityChoices } from '../settings/density';
+import { colorsOf } from '../settings/themeColors';
+import { editorFontChoices, previewFontChoices, themes, type Settings } from '../settings/settings';
 import {
   resetRecord,
   settingsSections,

@@ -1,6 +1,6 @@
 import { memo, useCallback, useMemo, type KeyboardEvent } from 'react';
-import { Icon } from '../shell/Icon';
-import { lastSegment } from '../shell/paths';
+import { Icon } from '../base/Icon';
+import { lastSegment } from '../base/paths';
 import type { SearchHit, VaultEntry } from './vaultCommands';
 import { filterFiles, indexNames, shortenRoot } from './vaultState';
 import { useVault } from './useVault';

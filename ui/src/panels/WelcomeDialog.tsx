@@ -1,4 +1,4 @@
-import { Icon } from '../shell/Icon';
+import { Icon } from '../base/Icon';
 import { useDialogFocus } from './useDialogFocus';
 import './modal.css';
 import './welcomeDialog.css';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isExternalLink } from '../shell/hostClient';
+import { isExternalLink } from '../host/hostClient';
 import { aiServices, quickPrompts, servicesIn, type AiCategory } from './aiTools';
 import { estimateTokens, meterFor } from './aiMeter';
 

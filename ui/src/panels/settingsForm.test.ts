@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultSettings, type Settings } from '../shell/settings';
+import { defaultSettings, type Settings } from '../settings/settings';
 import { resetRecord, sliderLabel, sliderPosition, sliders, sliderValue, withField } from './settingsForm';
 
 const record = (fields: Partial<Settings> & Record<string, unknown> = {}): Settings => ({ ...defaultSettings, ...fields });

@@ -1,5 +1,5 @@
-import { defaultSettings, type Settings } from '../shell/settings';
-import type { IconName } from '../shell/Icon';
+import { defaultSettings, type Settings } from '../settings/settings';
+import type { IconName } from '../base/Icon';
 
 export type SettingsSection = 'appearance' | 'editor' | 'preview' | 'startup';
 

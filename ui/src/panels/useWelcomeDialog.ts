@@ -1,6 +1,6 @@
 import { useMemo, useRef, useState } from 'react';
-import { completeFirstRun } from '../shell/hostClient';
-import { makeDefaultApp } from '../shell/defaultAppCommand';
+import { completeFirstRun } from '../host/hostClient';
+import { makeDefaultApp } from '../host/defaultAppCommand';
 
 export interface WelcomeDialogState {
   open: boolean;

@@ -1,4 +1,4 @@
-import { invoke, pickFolder } from '../shell/hostClient';
+import { invoke, pickFolder } from '../host/hostClient';
 
 /** One Markdown file of the vault, as the host lists it. */
 export interface VaultEntry {

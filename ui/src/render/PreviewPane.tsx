@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type MouseEvent } from 'react';
-import { openExternalLink } from '../shell/hostClient';
-import { fontStack, isDarkTheme, type Settings } from '../shell/settings';
+import { openExternalLink } from '../host/hostClient';
+import { fontStack, isDarkTheme, type Settings } from '../settings/settings';
 import { blockRenderer } from './blockRenderer';
 import { drawDiagrams, type DrawnDiagrams } from './drawDiagrams';
 import { firstLook } from './firstLook';

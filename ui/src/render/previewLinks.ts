@@ -1,4 +1,4 @@
-import { isExternalLink } from '../shell/hostClient';
+import { isExternalLink } from '../host/hostClient';
 
 export type LinkAction =
   | { kind: 'external'; url: string }

@@ -1,4 +1,4 @@
-import { getSettings, setSettings } from './hostClient';
+import { getSettings, setSettings } from '../host/hostClient';
 import { densityPreset, densityVariables, type DensityPreset } from './density';
 import { colorsOf } from './themeColors';
 

@@ -1,7 +1,7 @@
-import type { DiskStamp } from './documentFiles';
+import type { DiskStamp } from '../host/documentFiles';
 import type { DocumentTab } from './documentTab';
-import { uniformLineBreaks } from './lineEndings';
-import { fileName, lastSegment } from './paths';
+import { uniformLineBreaks } from '../base/lineEndings';
+import { fileName, lastSegment } from '../base/paths';
 
 /** The open documents and which one is shown. The list is never empty. */
 export interface TabsState {

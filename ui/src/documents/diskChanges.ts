@@ -1,6 +1,6 @@
-import { sameVersion, type FileChange, type StampedDocument } from './documentFiles';
+import { sameVersion, type FileChange, type StampedDocument } from '../host/documentFiles';
 import { isDirty, tabTitle, type DocumentTab } from './documentTab';
-import { lineBreakOf, withLineBreaks } from './lineEndings';
+import { lineBreakOf, withLineBreaks } from '../base/lineEndings';
 
 /** What a tab does about an outside change to its file. */
 export type Reaction =

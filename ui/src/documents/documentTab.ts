@@ -1,5 +1,5 @@
-import type { DiskStamp } from './documentFiles';
-import { fileName } from './paths';
+import type { DiskStamp } from '../host/documentFiles';
+import { fileName } from '../base/paths';
 
 /** An outside change to a tab's file that the user has not answered yet. */
 export type DiskChange = { kind: 'changed'; stamp: DiskStamp } | { kind: 'deleted' };

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { fileName, shortenPath } from './paths';
-import { isDirty, tabTitle } from './documentTab';
+import { isDirty, tabTitle } from '../documents/documentTab';
 
 describe('shortenPath', () => {
   const exactly48 = 'C:\\notes\\' + 'a'.repeat(36) + '.md';

@@ -1,4 +1,4 @@
-import type { ViewMode } from './settings';
+import type { ViewMode } from '../settings/settings';
 import type { ExportKind } from './exportCommand';
 
 /** One entry of the command palette. */

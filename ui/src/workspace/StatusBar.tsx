@@ -1,8 +1,8 @@
 import { memo } from 'react';
-import type { ViewMode } from './settings';
-import { shortenPath } from './paths';
+import type { ViewMode } from '../settings/settings';
+import { shortenPath } from '../base/paths';
 import { useTextStats } from './useTextStats';
-import { Icon } from './Icon';
+import { Icon } from '../base/Icon';
 import './chrome.css';
 
 export interface StatusBarProps {

@@ -1,4 +1,4 @@
-import './workspace.css';
+import './toast.css';
 
 export function Toast({ message }: { message: string | null }) {
   if (message === null) return null;

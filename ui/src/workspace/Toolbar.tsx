@@ -1,8 +1,8 @@
 import { memo } from 'react';
-import type { ViewMode } from './settings';
-import { fileName } from './paths';
-import { Icon } from './Icon';
-import { ToolButton, ViewButton } from './ToolButton';
+import type { ViewMode } from '../settings/settings';
+import { fileName } from '../base/paths';
+import { Icon } from '../base/Icon';
+import { ToolButton, ViewButton } from '../base/ToolButton';
 import './chrome.css';
 
 export type ExportKind = 'pdf' | 'html' | 'docx';

@@ -1,8 +1,8 @@
 import { useEffect, useRef } from 'react';
 import { keptMine, noticed, reactionTo, reloaded, reloadedMessage } from './diskChanges';
 import { isDirty, type DocumentTab } from './documentTab';
-import { onFileChanged, readDocument, watchFiles, type FileChange, type WatchedFile } from './documentFiles';
-import { errorText } from './transport';
+import { onFileChanged, readDocument, watchFiles, type FileChange, type WatchedFile } from '../host/documentFiles';
+import { errorText } from '../host/transport';
 import type { Documents } from './useDocuments';
 
 /**

@@ -5,7 +5,7 @@ import { recoveredTab, recoveryMessage } from './recoveredTabs';
 import { UnsavedJournal } from './unsavedJournal';
 import { activeTab, nextTabId } from './workspaceState';
 import type { Documents } from './useDocuments';
-import { errorText } from './transport';
+import { errorText } from '../host/transport';
 
 /** Unsaved text reaches the journal this long after typing rests... */
 export const JOURNAL_REST_MS = 1500;

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { onOpenExternal, startupDocumentHeld } from './hostClient';
+import { onOpenExternal, startupDocumentHeld } from '../host/hostClient';
 
 /** How long the workspace goes without drawing its first tab while a start-up document is on its way. */
 export const STARTUP_DOCUMENT_WAIT_MS = 3000;

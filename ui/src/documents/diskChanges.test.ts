@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { keptMine, noticed, reactionTo, reloaded } from './diskChanges';
-import type { DiskStamp, FileChange } from './documentFiles';
+import type { DiskStamp, FileChange } from '../host/documentFiles';
 import { isDirty, type DocumentTab } from './documentTab';
 
 const stamp = (hash: string): DiskStamp => ({ size: '5', hash });

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { getSettings, setSettings } from './hostClient';
+import { getSettings, setSettings } from '../host/hostClient';
 import { colorVariables, themeColors } from './themeColors';
 import { densityPresets, densityVariables } from './density';
 import {
@@ -14,7 +14,7 @@ import {
   type Settings,
 } from './settings';
 
-vi.mock('./hostClient', () => ({ getSettings: vi.fn(), setSettings: vi.fn() }));
+vi.mock('../host/hostClient', () => ({ getSettings: vi.fn(), setSettings: vi.fn() }));
 
 const stored = vi.mocked(getSettings);
 const save = vi.mocked(setSettings);

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEve
 import { flushSync } from 'react-dom';
 import type { Command } from './commandList';
 import { filterCommands } from './paletteFilter';
-import { Icon } from './Icon';
+import { Icon } from '../base/Icon';
 import './palette.css';
 
 export interface CommandPaletteProps {

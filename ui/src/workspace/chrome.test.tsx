@@ -1,11 +1,11 @@
 import type { ReactElement } from 'react';
 import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
-import { Icon, iconNames } from './Icon';
+import { Icon, iconNames } from '../base/Icon';
 import { Toolbar, type ToolbarProps } from './Toolbar';
 import { TabBar } from './TabBar';
 import { StatusBar, type StatusBarProps } from './StatusBar';
-import type { DocumentTab } from './documentTab';
+import type { DocumentTab } from '../documents/documentTab';
 
 // The unit tests run without a DOM. React writes start tags with quoted,
 // escaped attribute values, so they can be read back reliably one by one;

@@ -1,7 +1,7 @@
 import type { ExportAnswer, ExportJob } from '../export/exportFlows';
-import { errorText } from './transport';
-import type { DocumentTab } from './documentTab';
-import { suggestedName } from './workspaceState';
+import { errorText } from '../host/transport';
+import type { DocumentTab } from '../documents/documentTab';
+import { suggestedName } from '../documents/workspaceState';
 
 export type ExportKind = 'pdf' | 'html' | 'docx';
 

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { answerClose, onCloseRequested } from './hostClient';
+import { answerClose, onCloseRequested } from '../host/hostClient';
 import { windowCloseQuestion } from './workspaceState';
 
 /**

@@ -1,10 +1,10 @@
 import { useMemo, useRef, useState } from 'react';
-import { pickMarkdownFile } from './hostClient';
-import { errorText } from './transport';
+import { pickMarkdownFile } from '../host/hostClient';
+import { errorText } from '../host/transport';
 import { flushReports } from '../editor/reportAfterPaint';
 import { isDirty, type DocumentTab } from './documentTab';
 import { overwriteQuestion } from './diskChanges';
-import { readDocument, saveChecked, saveDocumentAs, type StampedDocument } from './documentFiles';
+import { readDocument, saveChecked, saveDocumentAs, type StampedDocument } from '../host/documentFiles';
 import { welcomeDocument } from './welcomeDocument';
 import { activeTab, closeQuestion, initialTabs, makeTab, tabsReducer, type TabsAction, type TabsState } from './workspaceState';
 

@@ -1,4 +1,4 @@
-import type { DiskStamp } from './documentFiles';
+import type { DiskStamp } from '../host/documentFiles';
 import type { DocumentTab } from './documentTab';
 
 /** A tab's unsaved text as a run that ended without cleaning up left it. */

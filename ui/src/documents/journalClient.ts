@@ -1,4 +1,4 @@
-import { invoke } from './hostClient';
+import { invoke } from '../host/hostClient';
 import type { RecoveryAnswer } from './recoveredTabs';
 import type { JournalHost } from './unsavedJournal';
 

@@ -1,5 +1,5 @@
 import type { DiskChange } from './documentTab';
-import { keepFocusOnPress } from './ToolButton';
+import { keepFocusOnPress } from '../base/ToolButton';
 import './diskChangeBar.css';
 
 export interface DiskChangeBarProps {

@@ -1,7 +1,7 @@
 import { memo, useRef, type MouseEvent } from 'react';
-import { isDirty, tabTitle, type DocumentTab } from './documentTab';
-import { Icon } from './Icon';
-import { keepFocusOnPress } from './ToolButton';
+import { isDirty, tabTitle, type DocumentTab } from '../documents/documentTab';
+import { Icon } from '../base/Icon';
+import { keepFocusOnPress } from '../base/ToolButton';
 import './chrome.css';
 
 export interface TabBarProps {

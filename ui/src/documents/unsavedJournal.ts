@@ -1,4 +1,4 @@
-import type { DiskStamp } from './documentFiles';
+import type { DiskStamp } from '../host/documentFiles';
 import { isDirty, type DocumentTab } from './documentTab';
 
 /** What the host keeps of a tab. */
