@@ -11,7 +11,7 @@ FILE ?=
 with_node := bash '$(CURDIR)/scripts/with-node.sh'
 
 .PHONY: all bootstrap ui host build run test test-setup test-host test-asan test-fuzz fuzz fuzz-build \
-	test-ui test-flows test-e2e bench clean
+	test-ui test-flows test-e2e package test-package bench clean
 
 all: build
 
@@ -70,10 +70,19 @@ test-flows: ui
 test-e2e: build
 	$(with_node) bash e2e/run.sh $(BUILD)
 
-test: build test-setup test-host test-asan test-fuzz test-ui test-flows test-e2e
+# The Debian package, $(BUILD)/velloran-pro_VERSION_ARCH.deb, checked by lintian.
+package: build
+	bash packaging/build.sh $(BUILD)
+
+# Installs the package on this machine (apt-get; sudo when not root), runs the
+# installed program and removes it again.
+test-package: package
+	$(with_node) bash packaging/test.sh $(BUILD)
+
+test: build test-setup test-host test-asan test-fuzz test-ui test-flows test-e2e test-package
 
 bench: build
 	$(with_node) bash host/bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) ui/dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) ui/dist ui/licenses

@@ -30,11 +30,11 @@ describe('velloran-pro', () => {
     notes = mkdtempSync(join(tmpdir(), 'velloran-e2e-notes-'));
     note = join(notes, `E2E Plan ${process.pid}.MD`);
     writeFileSync(note, '# Opened from the command line\n');
-    // An option, a missing document and a file of another kind come first:
-    // only the existing Markdown file is delivered.
+    // A missing document and a file of another kind come first: only the
+    // existing Markdown file is delivered.
     const other = join(notes, 'ignored.txt');
     writeFileSync(other, 'not markdown');
-    app = await launch(['--some-option', join(notes, 'missing.md'), other, note]);
+    app = await launch([join(notes, 'missing.md'), other, note]);
   }, slow);
 
   after(async () => {

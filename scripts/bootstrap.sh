@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libbrotli-dev brotli nlohmann-json3-dev libicu-dev
+  help2man librsvg2-bin
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver chromium
   poppler-utils xdotool

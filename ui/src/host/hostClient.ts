@@ -138,6 +138,7 @@ export async function enableSpellChecking(): Promise<void> {
 }
 
 const openExternalEvent = 'file://open-external';
+const openTextEvent = 'file://open-text';
 
 /** Subscribes to documents the system asked the program to open; returns the unsubscribe. */
 export function onOpenExternal(handler: (path: string) => void): Promise<() => void> {
@@ -146,9 +147,18 @@ export function onOpenExternal(handler: (path: string) => void): Promise<() => v
   });
 }
 
-/** Whether the host was started with a document it sends as soon as the page listens. */
+/** Subscribes to text the program was given to open untitled (its standard input); returns the unsubscribe. */
+export function onOpenText(handler: (text: string) => void): Promise<() => void> {
+  return transport().listen(openTextEvent, (payload) => {
+    const text = (payload as { text?: unknown } | null)?.text;
+    if (typeof text === 'string') handler(text);
+  });
+}
+
+/** Whether the host was started with a document or a text it sends as soon as the page listens. */
 export function startupDocumentHeld(): boolean {
-  return transport().held?.(openExternalEvent) === true;
+  const held = transport().held;
+  return held?.(openExternalEvent) === true || held?.(openTextEvent) === true;
 }
 
 /** Subscribes to the window's close request; the answer goes back with `answerClose`. */

@@ -190,7 +190,7 @@ export function Workspace() {
     };
   }, []);
 
-  const startupDocumentComing = useExternalDocuments(act.openPath);
+  const startupDocumentComing = useExternalDocuments(act.openPath, docs.openText);
 
   useFileDrop(docs.openText);
   useCloseGuard(() => docs.current().tabs.filter(isDirty).length, journal.flush);
