@@ -157,8 +157,8 @@ export function onOpenText(handler: (text: string) => void): Promise<() => void>
 
 /** Whether the host was started with a document or a text it sends as soon as the page listens. */
 export function startupDocumentHeld(): boolean {
-  const held = transport().held;
-  return held?.(openExternalEvent) === true || held?.(openTextEvent) === true;
+  const host = transport();
+  return host.held?.(openExternalEvent) === true || host.held?.(openTextEvent) === true;
 }
 
 /** Subscribes to the window's close request; the answer goes back with `answerClose`. */
