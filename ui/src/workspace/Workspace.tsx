@@ -48,8 +48,6 @@ const editorModule = import('../editor/EditorPane');
 const EditorPane = lazy(() => editorModule.then((module) => ({ default: module.EditorPane })));
 const FindPanel = lazy(() => import('../editor/FindPanel').then((module) => ({ default: module.FindPanel })));
 
-const noFollowUp = () => {};
-
 const nextViewMode: Record<ViewMode, ViewMode> = { split: 'editor', editor: 'preview', preview: 'split' };
 
 const lightThemeOnToggle = 'github-light';
@@ -75,7 +73,7 @@ export function Workspace() {
   const [cursor, setCursor] = useState<CursorPosition | null>(null);
   const [scrollRatio, setScrollRatio] = useState(0);
   // The editor takes the keys back by itself once the dialog's flag goes down.
-  const welcome = useWelcomeDialog(show, noFollowUp);
+  const welcome = useWelcomeDialog(show);
   const [editorViewSignal] = useState(() => new EditorViewSignal());
   const editorView = useEditorView(editorViewSignal);
   const findStore = useFindPanelState(focusMode);
