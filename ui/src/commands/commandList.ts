@@ -1,5 +1,5 @@
 import type { ViewMode } from '../settings/settings';
-import type { ExportKind } from './exportCommand';
+import type { ExportKind } from '../export/exportTypes';
 
 /** One entry of the command palette. */
 export interface Command {

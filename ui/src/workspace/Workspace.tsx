@@ -9,7 +9,8 @@ import { applySettings, isDarkTheme, loadSettings, type ViewMode } from '../sett
 import { useSettingsRecord } from '../settings/useSettingsRecord';
 import { useStartupChoice } from '../settings/useStartupChoice';
 import { isDirty } from '../documents/documentTab';
-import { runExport, type ExportKind } from '../commands/exportCommand';
+import { runExport } from '../commands/exportCommand';
+import type { ExportKind } from '../export/exportTypes';
 import { buildCommands } from '../commands/commandList';
 import { useDocuments } from '../documents/useDocuments';
 import { writeClipboard } from '../host/clipboard';
