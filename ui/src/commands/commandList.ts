@@ -1,5 +1,6 @@
 import type { ViewMode } from '../settings/settings';
 import type { ExportKind } from '../export/exportTypes';
+import { aiServices, serviceDomain } from '../base/aiServices';
 
 /** One entry of the command palette. */
 export interface Command {
@@ -47,11 +48,8 @@ export interface CommandActions {
   setDefaultOpener(): void;
 }
 
-const aiServices = [
-  { id: 'ai.claude', name: 'Claude', url: 'https://claude.ai', domain: 'claude.ai' },
-  { id: 'ai.chatgpt', name: 'ChatGPT', url: 'https://chatgpt.com', domain: 'chatgpt.com' },
-  { id: 'ai.perplexity', name: 'Perplexity', url: 'https://www.perplexity.ai', domain: 'perplexity.ai' },
-] as const;
+// The palette opens these three of the AI pane's services.
+const paletteAiServices = aiServices.filter((ai) => ['claude', 'chatgpt', 'perplexity'].includes(ai.id));
 
 /**
  * Every command in palette order. Labels follow the state they are built
@@ -107,10 +105,10 @@ export function buildCommands(s: CommandLabelState, a: CommandActions): Command[
     { id: 'export.pdf', group: 'Export', label: 'Export to PDF', icon: 'pdf', run: () => a.exportAs('pdf') },
     { id: 'export.html', group: 'Export', label: 'Export to HTML', icon: 'html', run: () => a.exportAs('html') },
     { id: 'export.docx', group: 'Export', label: 'Export to DOCX', icon: 'docx', run: () => a.exportAs('docx') },
-    ...aiServices.map((ai) => ({
-      id: ai.id,
+    ...paletteAiServices.map((ai) => ({
+      id: `ai.${ai.id}`,
       group: 'AI',
-      label: `Open ${ai.name} (${ai.domain})`,
+      label: `Open ${ai.name} (${serviceDomain(ai)})`,
       icon: 'sparkle',
       run: () => a.openLink(ai.url),
     })),
