@@ -164,19 +164,7 @@ function AppearanceSection({ working, change }: SectionProps) {
 function EditorSection({ working, change }: SectionProps) {
   return (
     <>
-      <Field label="Editor font">
-        <select
-          aria-label="Editor font"
-          value={working.editorFontFamily}
-          onChange={(event) => change('editorFontFamily', event.target.value)}
-        >
-          {editorFontChoices.map((choice) => (
-            <option key={choice.value} value={choice.value}>
-              {choice.label}
-            </option>
-          ))}
-        </select>
-      </Field>
+      <FontField label="Editor font" field="editorFontFamily" choices={editorFontChoices} working={working} change={change} />
       <SliderField slider={sliders.editorFontSize} working={working} change={change} />
       <SliderField slider={sliders.editorLineHeight} working={working} change={change} />
       <Field label="Tab size">
@@ -208,19 +196,7 @@ function EditorSection({ working, change }: SectionProps) {
 function PreviewSection({ working, change }: SectionProps) {
   return (
     <>
-      <Field label="Preview font">
-        <select
-          aria-label="Preview font"
-          value={working.previewFontFamily}
-          onChange={(event) => change('previewFontFamily', event.target.value)}
-        >
-          {previewFontChoices.map((choice) => (
-            <option key={choice.value} value={choice.value}>
-              {choice.label}
-            </option>
-          ))}
-        </select>
-      </Field>
+      <FontField label="Preview font" field="previewFontFamily" choices={previewFontChoices} working={working} change={change} />
       <SliderField slider={sliders.previewFontSize} working={working} change={change} />
       <SliderField
         slider={sliders.previewMaxWidth}
@@ -265,6 +241,30 @@ function Field({ label, hint, children }: { label: string; hint?: string; childr
       {hint && <div className="settings-hint">{hint}</div>}
       <div className="settings-control">{children}</div>
     </div>
+  );
+}
+
+function FontField({
+  label,
+  field,
+  choices,
+  working,
+  change,
+}: SectionProps & {
+  label: string;
+  field: 'editorFontFamily' | 'previewFontFamily';
+  choices: readonly { value: string; label: string }[];
+}) {
+  return (
+    <Field label={label}>
+      <select aria-label={label} value={working[field]} onChange={(event) => change(field, event.target.value)}>
+        {choices.map((choice) => (
+          <option key={choice.value} value={choice.value}>
+            {choice.label}
+          </option>
+        ))}
+      </select>
+    </Field>
   );
 }
 
