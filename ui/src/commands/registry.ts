@@ -1,5 +1,6 @@
 import type { ViewMode } from '../settings/settings';
-import type { ExportKind } from './exportCommand';
+import type { ExportKind } from '../export/exportTypes';
+import { aiServices, serviceDomain } from '../base/aiServices';
 
 /** The workspace state the labels describe. */
 export interface CommandLabelState {
@@ -66,11 +67,8 @@ export interface CommandSpec {
   run(actions: CommandActions): void;
 }
 
-const aiServices = [
-  { id: 'ai.claude', name: 'Claude', url: 'https://claude.ai', domain: 'claude.ai' },
-  { id: 'ai.chatgpt', name: 'ChatGPT', url: 'https://chatgpt.com', domain: 'chatgpt.com' },
-  { id: 'ai.perplexity', name: 'Perplexity', url: 'https://www.perplexity.ai', domain: 'perplexity.ai' },
-] as const;
+// The palette opens these three of the AI pane's services.
+const paletteAiServices = aiServices.filter((ai) => ['claude', 'chatgpt', 'perplexity'].includes(ai.id));
 
 const showOrHide = (open: (s: CommandLabelState) => boolean, what: string) => (s: CommandLabelState) =>
   open(s) ? `Hide ${what}` : `Show ${what}`;
@@ -211,10 +209,10 @@ export const commandTable: readonly CommandSpec[] = [
     palette: { group: 'Export', label: 'Export to DOCX', icon: 'docx' },
     run: (a) => a.exportAs('docx'),
   },
-  ...aiServices.map(
+  ...paletteAiServices.map(
     (ai): CommandSpec => ({
-      id: ai.id,
-      palette: { group: 'AI', label: `Open ${ai.name} (${ai.domain})`, icon: 'sparkle' },
+      id: `ai.${ai.id}`,
+      palette: { group: 'AI', label: `Open ${ai.name} (${serviceDomain(ai)})`, icon: 'sparkle' },
       run: (a) => a.openLink(ai.url),
     }),
   ),

@@ -1,11 +1,5 @@
 import { errorText, transport, type DialogFilter } from './transport';
 
-/** A document as the host read it. */
-export interface OpenedDocument {
-  path: string;
-  content: string;
-}
-
 /** Outcome of an export save dialog: cancelled ({}), a path, or an error for the user. */
 export type SaveOutcome = { path?: undefined; error?: undefined } | { path: string } | { error: string };
 
@@ -33,10 +27,6 @@ export async function pickMarkdownFile(): Promise<string | undefined> {
 export async function pickFolder(): Promise<string | undefined> {
   const picked = await transport().shell('open_dialog', { multiple: false, directory: true, filters: [] });
   return typeof picked === 'string' ? picked : undefined;
-}
-
-export function readFile(path: string): Promise<OpenedDocument> {
-  return invoke<OpenedDocument>('read_file_path', { path });
 }
 
 export async function saveFile(path: string, content: string): Promise<void> {

@@ -1,12 +1,11 @@
 import { memo } from 'react';
 import type { ViewMode } from '../settings/settings';
-import { fileName } from '../base/paths';
 import { Icon } from '../base/Icon';
 import { ToolButton, ViewButton } from '../base/ToolButton';
 import { toolbarShortcutOf } from '../commands/registry';
+import { tabTitle } from '../documents/documentTab';
+import type { ExportKind } from '../export/exportTypes';
 import './chrome.css';
-
-export type ExportKind = 'pdf' | 'html' | 'docx';
 
 export interface ToolbarProps {
   filePath: string | undefined;
@@ -71,7 +70,7 @@ export const Toolbar = memo(function Toolbar(props: ToolbarProps) {
       <Divider />
       <div className="toolbar-file" title={filePath || 'Unsaved document'}>
         <Icon name="file-text" size={14} />
-        <span className="file-name">{fileName(filePath)}</span>
+        <span className="file-name">{tabTitle({ filePath })}</span>
         {dirty && (
           <span className="dirty-indicator" title="Unsaved changes">
             {'\u2022'}

@@ -9,7 +9,8 @@ import { applySettings, isDarkTheme, loadSettings, type ViewMode } from '../sett
 import { useSettingsRecord } from '../settings/useSettingsRecord';
 import { useStartupChoice } from '../settings/useStartupChoice';
 import { isDirty } from '../documents/documentTab';
-import { runExport, type ExportKind } from '../commands/exportCommand';
+import { runExport } from '../commands/exportCommand';
+import type { ExportKind } from '../export/exportTypes';
 import { buildCommands, type CommandActions } from '../commands/commandList';
 import { useDocuments } from '../documents/useDocuments';
 import { writeClipboard } from '../host/clipboard';
@@ -48,8 +49,6 @@ const editorModule = import('../editor/EditorPane');
 const EditorPane = lazy(() => editorModule.then((module) => ({ default: module.EditorPane })));
 const FindPanel = lazy(() => import('../editor/FindPanel').then((module) => ({ default: module.FindPanel })));
 
-const noFollowUp = () => {};
-
 const nextViewMode: Record<ViewMode, ViewMode> = { split: 'editor', editor: 'preview', preview: 'split' };
 
 const lightThemeOnToggle = 'github-light';
@@ -75,7 +74,7 @@ export function Workspace() {
   const [cursor, setCursor] = useState<CursorPosition | null>(null);
   const [scrollRatio, setScrollRatio] = useState(0);
   // The editor takes the keys back by itself once the dialog's flag goes down.
-  const welcome = useWelcomeDialog(show, noFollowUp);
+  const welcome = useWelcomeDialog(show);
   const [editorViewSignal] = useState(() => new EditorViewSignal());
   const editorView = useEditorView(editorViewSignal);
   const findStore = useFindPanelState(focusMode);
