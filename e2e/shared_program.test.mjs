@@ -1,6 +1,7 @@
 // The end-to-end checks that share one started program (shared_program/program.mjs),
-// in this order: the welcome document's emoji first, while nothing else has
-// been opened; the window's security last, since it sends the page away.
+// one group after another, each on a page loaded anew. The window's security
+// goes last: it tries to send the page away, and a program that let it would
+// fail every check after it.
 
 import './shared_program/emoji.mjs';
 import './shared_program/keys.mjs';
