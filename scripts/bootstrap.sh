@@ -9,6 +9,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Building the program and the page, and what the running program calls on.
 run_packages=(
   build-essential cmake ninja-build pkg-config
+  # The manual page, made from --help; the PNG icons, rendered from the SVG.
+  help2man librsvg2-bin
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libbrotli-dev brotli nlohmann-json3-dev libicu-dev libxxhash-dev
   nodejs npm
@@ -27,8 +29,6 @@ test_packages=(
   # The browser flows (through playwright-core, no browser downloaded), the
   # DOCX export opened in Writer, the search benchmark's baseline.
   chromium libreoffice-writer-nogui ripgrep
-  # The Debian package: its man page made from --help and its icons.
-  help2man librsvg2-bin
 )
 
 case "${1:-run}" in
