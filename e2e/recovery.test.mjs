@@ -122,4 +122,24 @@ describe('never losing a word', () => {
     assert.ok(await eventually(() => readFileSync(note, 'utf8').endsWith('Mine.')));
     assert.equal(readFileSync(note, 'utf8'), 'Second version, from elsewhere.\nMine.');
   });
+
+  it('keeps a recovery copy of, and saves, a tab holding half of an emoji', slow, async () => {
+    const note = join(notes, 'half.md');
+    writeFileSync(note, 'Half: ');
+    const { driver } = app;
+    const page = helpers(driver);
+    await driver.executeScript("window.__velloranEvents.dispatch('file://open-external', arguments[0])", note);
+    assert.ok(await eventually(async () => (await page.text('.toolbar-file .file-name')) === 'half.md', 30_000));
+    await page.typeAtEnd('x');
+    // A paste cut in the middle of a surrogate pair leaves the editor holding
+    // the lone half (a DataTransfer would mend it on the way, so the text goes
+    // in as the editor's own change).
+    await driver.executeScript(`
+      const view = document.querySelector('.cm-content').cmTile.root.view;
+      view.dispatch({ changes: { from: view.state.doc.length, insert: '\\uD83D!' } });`);
+    const kept = await eventually(() => journaled(app.dir).find((t) => t.startsWith('Half: x')) ?? false, 20_000);
+    assert.equal(kept, 'Half: x\uFFFD!');
+    await page.save();
+    assert.ok(await eventually(() => readFileSync(note, 'utf8') === 'Half: x\uFFFD!'), readFileSync(note, 'utf8'));
+  });
 });
