@@ -29,11 +29,12 @@ const yieldOrder: readonly SidePaneId[] = ['ai', 'recent', 'vault', 'outline'];
 const readableCharacters = 40;
 /**
  * The advance of an average character of prose, in em: every character of a
- * monospace font is 0.6 em wide; the proportional fonts' average letter and
- * blank stay under 0.5 em.
+ * monospace font is 0.6 em wide. Inter's average letter and blank stay under
+ * 0.5 em, but the fonts are the system's: where Inter is missing, Debian
+ * falls back to DejaVu Sans, whose forty characters of prose measure 0.53 em each.
  */
 const monospaceEm = 0.6;
-const proportionalEm = 0.5;
+const proportionalEm = 0.55;
 const monospaceFonts: ReadonlySet<string> = new Set(['jetbrains-mono', 'cascadia']);
 
 const characterEm = (fontKey: string) => (monospaceFonts.has(fontKey) ? monospaceEm : proportionalEm);

@@ -189,6 +189,8 @@ describe('settings dialog', { timeout: 120_000 }, () => {
       const [box, footer] = await Promise.all([dialog(page).boundingBox(), page.locator('.settings-footer').boundingBox()]);
       return [box!.height, footer!.y];
     };
+    // The dialog slides into place as it opens.
+    await poll(() => page.evaluate(() => document.getAnimations().some((a) => a.playState === 'running'))).toBe(false);
     const first = await frame();
     for (const name of ['Editor', 'Preview', 'Startup', 'Appearance']) {
       await section(page, name).click();
