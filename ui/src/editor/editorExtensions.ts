@@ -12,6 +12,7 @@ import { markHiding } from './markHiding';
 import { paneTheme } from './paneTheme';
 import { SectionedParser } from './sectionedParser';
 import { headingFolding } from './sectionFolding';
+import { slashMenuKeys } from './slashMenuKeys';
 import { slashTrigger, type SlashTriggerReport } from './slashTrigger';
 import { typewriterScroller } from './typewriterScroller';
 
@@ -79,6 +80,7 @@ export function editorExtensions(
     reportCursor ? cursorReporter(reportCursor) : [],
     config.typewriter ? typewriterScroller() : [],
     slashTrigger(reportSlashTrigger),
+    slashMenuKeys(),
     config.wysiwyg && !config.focusMode ? markHiding() : [],
     EditorView.contentAttributes.of({ spellcheck: config.spellCheck ? 'true' : 'false' }),
     paneTheme({
