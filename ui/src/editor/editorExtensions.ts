@@ -7,6 +7,7 @@ import { search } from '@codemirror/search';
 import type { BasicSetupOptions } from '@uiw/react-codemirror';
 import type { CursorPosition } from './cursorReporter';
 import { cursorReporter } from './cursorReporter';
+import { coveredTop } from './coveredTop';
 import { documentChanges } from './documentChanges';
 import { markHiding } from './markHiding';
 import { paneTheme } from './paneTheme';
@@ -76,6 +77,7 @@ export function editorExtensions(
   return [
     (sharedMarkdown ??= markdownSupport()),
     search({ top: true }),
+    coveredTop(),
     EditorState.tabSize.of(config.tabSize),
     reportCursor ? cursorReporter(reportCursor) : [],
     config.typewriter ? typewriterScroller() : [],

@@ -142,6 +142,9 @@ export function slashTrigger(report: SlashTriggerReport): Extension {
 }
 
 class SlashTriggerWatcher {
+  /** The last open report, while the menu is open. */
+  private shown: Omit<SlashTriggerState, 'open'> | null = null;
+
   constructor(
     private readonly view: EditorView,
     private readonly report: SlashTriggerReport,
@@ -150,8 +153,16 @@ class SlashTriggerWatcher {
   update(update: ViewUpdate) {
     const before = update.startState.field(slashMenuField, false);
     if (!update.docChanged && !update.selectionSet && update.state.field(slashMenuField) === before) return;
-    if (!activeSlashMenu(update.state)) {
-      this.report(null);
+    const menu = activeSlashMenu(update.state);
+    if (!menu) {
+      this.tell(null);
+      return;
+    }
+    // Only the highlight moved: the menu stays where it was drawn, so it is
+    // redrawn at once instead of after a measure (one still pending corrects
+    // the place).
+    if (!update.docChanged && !update.selectionSet && this.shown) {
+      this.tell({ ...this.shown, query: menu.query, start: menu.start, highlight: menu.highlight });
       return;
     }
     // Screen coordinates may only be read in the measure phase. The read looks
@@ -170,8 +181,13 @@ class SlashTriggerWatcher {
           position: { x: coords.left, y: coords.bottom + menuGap, aboveY: coords.top - menuGap },
         };
       },
-      write: (next) => this.report(next),
+      write: (next) => this.tell(next),
     });
+  }
+
+  private tell(next: Omit<SlashTriggerState, 'open'> | null) {
+    this.shown = next;
+    this.report(next);
   }
 }
 
