@@ -141,7 +141,9 @@ describe('slash menu and find panel, pressed through the X server', () => {
     it(`keeps the match Enter selects ${name} below the find panel`, slow, async () => {
       await freshPage();
       await openNote(`needle-${line}.md`, note.join('\n') + '\n');
-      await x.press('ctrl+f');
+      // From the toolbar only the floating panel opens, right over the text.
+      const [button] = await rects('.toolbar [aria-label="Find & replace"]');
+      await x.click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
       await until(async () => (await focusedPlaceholder()) === 'Find', 'the find field takes the focus');
       await x.type('needle');
       await until(async () => (await page('return document.querySelector(".find-count")?.textContent')) === '1 match', 'one match');
