@@ -92,7 +92,10 @@ install(TARGETS velloran-pro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(VELLORAN_DATA ${CMAKE_CURRENT_LIST_DIR}/../data)
 install(FILES ${VELLORAN_DATA}/velloran-pro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${VELLORAN_DATA}/velloran-pro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${VELLORAN_DATA}/com.velloran.pro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The release it describes is the project's VERSION.
+configure_file(${VELLORAN_DATA}/com.velloran.pro.metainfo.xml.in ${VELLORAN_GENERATED}/com.velloran.pro.metainfo.xml
+               @ONLY)
+install(FILES ${VELLORAN_GENERATED}/com.velloran.pro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # --- Start-up benchmark floor: a bare window on an empty page ---------------
 if(VELLORAN_BUILD_BENCH)

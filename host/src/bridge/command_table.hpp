@@ -5,6 +5,7 @@
 #include "commands/recovery_journal.hpp"
 #include "commands/settings_store.hpp"
 #include "commands/watched_files.hpp"
+#include "version.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -13,9 +14,6 @@
 #include <string_view>
 
 namespace velloran::bridge {
-
-/// The version `get_app_version` answers.
-inline constexpr std::string_view app_version = "0.1.0";
 
 /// The host's commands by name: decodes each call's arguments and runs the
 /// command synchronously on the calling thread.

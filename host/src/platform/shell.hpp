@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "version.hpp"
+
 namespace velloran::resources {
 struct Table;
 }
@@ -41,7 +43,7 @@ struct ShellConfig {
     std::string title = "Velloran Pro";
     /// The executable's name; automation clients identify the browser by it.
     std::string program_name = "velloran-pro";
-    std::string version = "0.1.0";
+    std::string version = std::string(app_version);
     int width = 1440;
     int height = 900;
     int min_width = 880;
