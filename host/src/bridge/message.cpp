@@ -43,4 +43,10 @@ std::string encode_reply(const json& value)
     return value.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
 }
 
+result<json> null_reply(result<> outcome)
+{
+    VELLORAN_TRY(std::move(outcome));
+    return json(nullptr);
+}
+
 } // namespace velloran::bridge

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "commands/result.hpp"
+
 #include <nlohmann/json.hpp>
 
-#include <expected>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,7 @@ namespace velloran::bridge {
 /// (`path` before `content`, say). Settings are the exception: the store
 /// sorts them itself.
 using json = nlohmann::ordered_json;
-template <typename T>
-using result = std::expected<T, std::string>;
+using commands::result;
 
 /// One call from the page.
 struct Call {
@@ -32,5 +32,8 @@ result<Call> decode_message(std::string_view message);
 /// any text that is not UTF-8 shows U+FFFD in its place. Only running out of
 /// memory throws. Any thread.
 std::string encode_reply(const json& value);
+
+/// A command that only reports success answers null. Any thread.
+result<json> null_reply(result<> outcome);
 
 } // namespace velloran::bridge

@@ -122,13 +122,13 @@ result<DiskStamp> read_and_stamp(const std::string& path, std::string* content)
         const std::int64_t taken = wall_clock_ns();
         Descriptor file;
         struct stat before {};
-        VELLORAN_TRY_VOID(open_regular(path, file, before));
+        VELLORAN_TRY(open_regular(path, file, before));
         XXH3_64bits_reset(hasher.state);
         if (content) {
             content->clear();
             content->reserve(static_cast<std::size_t>(before.st_size));
         }
-        VELLORAN_TRY_VOID(read_all(file.fd, [&](std::string_view bytes) {
+        VELLORAN_TRY(read_all(file.fd, [&](std::string_view bytes) {
             XXH3_64bits_update(hasher.state, bytes.data(), bytes.size());
             if (content)
                 content->append(bytes);

@@ -66,7 +66,7 @@ result<> read_whole_file(const std::string& path, std::string& buffer)
 result<std::string> read_text_file(const std::string& path)
 {
     std::string content;
-    VELLORAN_TRY_VOID(read_whole_file(path, content));
+    VELLORAN_TRY(read_whole_file(path, content));
     if (!is_valid_utf8(content))
         return failure(std::string(not_utf8_text));
     return content;

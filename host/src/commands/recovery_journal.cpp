@@ -197,14 +197,14 @@ result<std::string> RecoveryJournal::own_folder()
     if (!data_dir)
         return failure(user_data_dir_error(data_dir.error()));
     const std::string recovery = join_path(*data_dir, recovery_folder_name);
-    VELLORAN_TRY_VOID(detail::make_folder(recovery));
+    VELLORAN_TRY(detail::make_folder(recovery));
 
     // Made under a hidden name and renamed once locked, so no other instance
     // ever sees this folder without its lock held.
     const std::string name = detail::instance_name();
     const std::string staging = join_path(recovery, std::string(detail::new_folder_prefix) + name);
     const std::string folder = join_path(recovery, name);
-    VELLORAN_TRY_VOID(detail::make_folder(staging));
+    VELLORAN_TRY(detail::make_folder(staging));
     int fd = detail::try_lock(staging, true);
     if (fd < 0) {
         std::string text = last_os_error_text();
@@ -238,7 +238,7 @@ result<> RecoveryJournal::write(std::string_view key, std::uint64_t seq, const J
         return {};
     auto folder = VELLORAN_TRY(own_folder());
     const std::string path = join_path(folder, std::string(key) + std::string(detail::entry_suffix));
-    VELLORAN_TRY_VOID(write_file_atomically(path, journal_entry_text(entry)));
+    VELLORAN_TRY(write_file_atomically(path, journal_entry_text(entry)));
     m_last_seq.insert_or_assign(std::string(key), seq);
     return {};
 }

@@ -123,7 +123,7 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t l
             path.push_back(id);
             auto walked = walk_folder(child, join_path(folder, raw_name), depth + 1, limit, path, found);
             path.pop_back();
-            VELLORAN_TRY_VOID(walked);
+            VELLORAN_TRY(walked);
             continue;
         }
 
@@ -155,7 +155,7 @@ result<std::vector<VaultEntry>> walk_vault(const std::string& root, std::size_t 
         return failure(std::move(text));
     }
     detail::FolderPath path{{info.st_dev, info.st_ino}};
-    VELLORAN_TRY_VOID(detail::walk_folder(fd, root, 0, limit, path, found));
+    VELLORAN_TRY(detail::walk_folder(fd, root, 0, limit, path, found));
     return found;
 }
 

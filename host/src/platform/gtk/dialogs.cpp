@@ -21,7 +21,7 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
 
 // JSON only carries Unicode; a path that is not valid UTF-8 could not be
 // written back by the page, so it is refused rather than mangled.
-std::expected<json, std::string> path_value(const char* filename)
+Outcome path_value(const char* filename)
 {
     if (!g_utf8_validate(filename, -1, nullptr))
         return std::unexpected(std::string("the chosen path is not valid UTF-8"));

@@ -12,7 +12,7 @@
 
 namespace velloran::platform {
 
-std::expected<std::unique_ptr<Shell>, std::string> create_shell(ShellConfig config, int& argc, char**& argv)
+result<std::unique_ptr<Shell>> create_shell(ShellConfig config, int& argc, char**& argv)
 {
     g_set_prgname(config.program_name.c_str());
     g_set_application_name(config.title.c_str());
