@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/result.hpp"
+#include "commands/system.hpp"
 
 #include <sys/types.h>
 
@@ -13,6 +14,18 @@ inline constexpr std::string_view not_utf8_text = "stream did not contain valid 
 /// Begins the refusal to read a pipe, socket or device, followed by its kind
 /// and ")": "Not a regular file (a named pipe)".
 inline constexpr std::string_view not_regular_file_prefix = "Not a regular file (";
+
+/// An open regular file and what fstat(2) said of it.
+struct RegularFile {
+    OwnedFd fd;
+    struct stat info;
+};
+
+/// Opens `path` for reading when it is a regular file; the error is the OS
+/// error text. A folder fails as reading one would ("Is a directory (os error
+/// 21)"), anything else with not_regular_file_prefix, without waiting for a
+/// pipe's writer. Any thread.
+result<RegularFile> open_regular_file(const std::string& path);
 
 /// The whole file as bytes into `buffer` (reused between calls to spare
 /// allocations); the error is the OS error text. Only regular files are read:

@@ -2,8 +2,6 @@
 #include "commands/unicode.hpp"
 #include "commands/vault.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -263,19 +261,11 @@ public:
 
     void run()
     {
-        // O_NONBLOCK: opening a named pipe must not wait for a writer. Only
-        // regular files are read; pipes and devices could hang or never end.
-        int fd = ::open(m_entry.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        // Only regular files are read; pipes and devices could hang or never end.
+        auto file = open_regular_file(m_entry.path);
+        if (!file)
             return;
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd);
-            return;
-        }
-        bool whole = read_all(fd);
-        ::close(fd);
-        if (!whole)
+        if (!read_all(file->fd.get()))
             m_hits.clear();
     }
 
