@@ -1,5 +1,6 @@
 #include "commands/atomic_file.hpp"
 
+#include "commands/file_io.hpp"
 #include "commands/os_error.hpp"
 #include "commands/system.hpp"
 #include "commands/temporary_file.hpp"
@@ -19,16 +20,6 @@ namespace detail {
 // Linux gives up on a chain of links after 40 as well (ELOOP).
 constexpr int max_link_hops = 40;
 
-std::string_view parent_of(std::string_view path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 // Follows `path` through symbolic links to the file that a write through it
 // would touch. A dangling link resolves to the missing target, which the
 // write then creates, as open(O_CREAT) would.
@@ -44,10 +35,8 @@ result<std::string> final_target(const std::string& path)
         if (length < 0)
             return failure(last_os_error_text());
         target.resize(static_cast<std::size_t>(length));
-        if (!target.empty() && target.front() != '/') {
-            std::string_view folder = parent_of(current);
-            target = (folder == "/" ? std::string("/") : std::string(folder) + "/") + target;
-        }
+        if (!target.empty() && target.front() != '/')
+            target = join_path(parent_of(current), target);
         current = std::move(target);
     }
     return failure(os_error_text(ELOOP));
@@ -182,7 +171,7 @@ result<> write_file_atomically(const std::string& path, std::string_view bytes)
     std::string target = VELLORAN_TRY(detail::final_target(path));
     // Before writing: what earlier saves killed on the way left here may be
     // the very space this one needs.
-    sweep_stale_temporaries(std::string(detail::parent_of(target)));
+    sweep_stale_temporaries(std::string(parent_of(target)));
 
     std::optional<struct stat> existing;
     struct stat info {};

@@ -83,4 +83,14 @@ std::string join_path(std::string_view folder, std::string_view name)
     return joined;
 }
 
+std::string_view parent_of(std::string_view path)
+{
+    auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
 } // namespace velloran::commands

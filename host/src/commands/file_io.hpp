@@ -48,4 +48,8 @@ bool path_exists(const std::string& path);
 /// `folder` joined with `name` by "/", without doubling a trailing "/".
 std::string join_path(std::string_view folder, std::string_view name);
 
+/// The folder part of `path`: what stands before its last "/", "/" for a
+/// name in the root, "." for a bare name. Any thread.
+std::string_view parent_of(std::string_view path);
+
 } // namespace velloran::commands

@@ -1,5 +1,6 @@
 #include "commands/temporary_file.hpp"
 
+#include "commands/file_io.hpp"
 #include "commands/system.hpp"
 #include "commands/unicode.hpp"
 
@@ -21,16 +22,6 @@ namespace detail {
 constexpr std::string_view temporary_marker = ".tmp-";
 // Forgetting when folders were swept only costs an early sweep.
 constexpr std::size_t remembered_folders_limit = 1024;
-
-std::string_view folder_of(std::string_view path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
 
 std::size_t name_limit(std::string_view folder)
 {
@@ -102,7 +93,7 @@ std::string temporary_path_for(std::string_view target)
     thread_local std::minstd_rand random(std::random_device{}());
     auto slash = target.rfind('/');
     std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
-    std::string_view folder = detail::folder_of(target);
+    std::string_view folder = parent_of(target);
 
     std::string suffix = std::string(detail::temporary_marker) + std::to_string(::getpid()) + "-"
         + std::to_string(counter++) + "-" + std::to_string(random() & 0xFFFFFF);
