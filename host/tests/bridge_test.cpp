@@ -30,7 +30,7 @@ TEST_F(BridgeTest, UnknownOrMiscasedNameGivesNotFoundText)
 {
     EXPECT_EQ(call("Get_app_version").error(), "Command Get_app_version not found");
     EXPECT_EQ(call("delete_everything").error(), "Command delete_everything not found");
-    EXPECT_EQ(CommandTable::not_found_text("x"), "Command x not found");
+    EXPECT_EQ(bridge::not_found_text("x"), "Command x not found");
 }
 
 TEST_F(BridgeTest, OnlyTheVersionIsAnsweredAtOnce)

@@ -212,11 +212,6 @@ bool CommandTable::answers_at_once(std::string_view name) const
     return name == "get_app_version";
 }
 
-std::string CommandTable::not_found_text(std::string_view name)
-{
-    return "Command " + std::string(name) + " not found";
-}
-
 std::uint64_t CommandTable::stamp()
 {
     return m_state->next_stamp.fetch_add(1, std::memory_order_relaxed);

@@ -34,17 +34,14 @@ public:
     /// answer it on the receiving thread. Any thread.
     bool answers_at_once(std::string_view name) const;
 
-    /// "Command X not found". Any thread.
-    static std::string not_found_text(std::string_view name);
-
     /// Numbers calls in arrival order, so that overlapping `set_settings`
     /// calls keep the last record the page sent. Call it on the thread that
     /// receives calls, as each one arrives. Thread-safe.
     std::uint64_t stamp();
 
     /// Decodes the arguments and runs the command; the error is the exact
-    /// text for the page. An unknown name gives not_found_text. Never throws.
-    /// Any thread; blocks for the command's file work.
+    /// text for the page. An unknown name gives not_found_text (message.hpp).
+    /// Never throws. Any thread; blocks for the command's file work.
     result<json> run(std::string_view name, const json& args, std::uint64_t stamp) const;
 
     struct State;

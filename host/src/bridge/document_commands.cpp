@@ -12,38 +12,6 @@ json stamp_or_null(const std::optional<commands::DiskStamp>& stamp)
     return stamp ? json(commands::stamp_to_json(*stamp)) : json(nullptr);
 }
 
-// An optional stamp: absent and null both mean none.
-result<std::optional<commands::DiskStamp>> stamp_arg(const json& args, std::string_view command, std::string_view key)
-{
-    auto found = args.find(key);
-    if (found == args.end() || found->is_null())
-        return std::nullopt;
-    auto stamp = commands::stamp_from_json(*found);
-    if (!stamp)
-        return std::unexpected(invalid_args_text(command, key, "expected a disk stamp from read_document or save_document"));
-    return stamp;
-}
-
-result<std::optional<std::string>> path_or_null_arg(const json& args, std::string_view command, std::string_view key)
-{
-    auto value = VELLORAN_TRY(value_arg(args, command, key));
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        return std::unexpected(invalid_args_text(command, key, detail::type_mismatch(value, "a string or null")));
-    return value.get<std::string>();
-}
-
-result<std::uint64_t> seq_arg(const json& args, std::string_view command, std::string_view key)
-{
-    auto value = VELLORAN_TRY(value_arg(args, command, key));
-    if (value.is_number_unsigned())
-        return value.get<std::uint64_t>();
-    if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
-        return static_cast<std::uint64_t>(value.get<std::int64_t>());
-    return std::unexpected(invalid_args_text(command, key, detail::type_mismatch(value, "u64")));
-}
-
 const char* file_text(commands::RecoveredFile file)
 {
     switch (file) {
@@ -64,10 +32,7 @@ const char* file_text(commands::RecoveredFile file)
 result<json> read_document(const DocumentServices& services, std::string_view name, const json& args)
 {
     auto path = VELLORAN_TRY(string_arg(args, name, "path"));
-    auto recent = args.find("recent");
-    if (recent != args.end() && !recent->is_boolean())
-        return std::unexpected(invalid_args_text(name, "recent", detail::type_mismatch(*recent, "a boolean")));
-    const bool remember = recent == args.end() || recent->get<bool>();
+    const bool remember = VELLORAN_TRY(optional_bool_arg(args, name, "recent", true));
     auto read = VELLORAN_TRY(commands::read_document(services.env, services.watched, path,
         remember ? commands::Remember::yes : commands::Remember::no));
     return json{{"path", std::move(path)}, {"content", std::move(read.content)},
@@ -88,9 +53,9 @@ result<json> save_document(const DocumentServices& services, std::string_view na
 result<json> journal_write(const DocumentServices& services, std::string_view name, const json& args)
 {
     auto key = VELLORAN_TRY(string_arg(args, name, "key"));
-    auto seq = VELLORAN_TRY(seq_arg(args, name, "seq"));
+    auto seq = VELLORAN_TRY(u64_arg(args, name, "seq"));
     commands::JournalEntry entry;
-    entry.path = VELLORAN_TRY(path_or_null_arg(args, name, "path"));
+    entry.path = VELLORAN_TRY(string_or_null_arg(args, name, "path"));
     entry.content = VELLORAN_TRY(string_arg(args, name, "content"));
     entry.stamp = VELLORAN_TRY(stamp_arg(args, name, "stamp"));
     return null_reply(services.journal.write(key, seq, entry));
@@ -99,7 +64,7 @@ result<json> journal_write(const DocumentServices& services, std::string_view na
 result<json> journal_remove(const DocumentServices& services, std::string_view name, const json& args)
 {
     auto key = VELLORAN_TRY(string_arg(args, name, "key"));
-    auto seq = VELLORAN_TRY(seq_arg(args, name, "seq"));
+    auto seq = VELLORAN_TRY(u64_arg(args, name, "seq"));
     return null_reply(services.journal.remove(key, seq));
 }
 
