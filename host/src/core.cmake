@@ -45,6 +45,8 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/unicode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_search.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/vault_search_match.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/vault_search_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_walk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/watched_files.cpp
 )
