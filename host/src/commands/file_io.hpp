@@ -38,14 +38,16 @@ result<> read_whole_file(const std::string& path, std::string& buffer);
 /// not_utf8_text. Any thread.
 result<std::string> read_text_file(const std::string& path);
 
-/// The refusal to read something that is not a regular file of `mode`.
+/// The refusal to read something that is not a regular file of `mode`. Any
+/// thread.
 std::string not_regular_file_text(mode_t mode);
 
 /// Whether anything (file or folder, links followed) exists at `path`; any
 /// error counts as "no". Any thread.
 bool path_exists(const std::string& path);
 
-/// `folder` joined with `name` by "/", without doubling a trailing "/".
+/// `folder` joined with `name` by "/", without doubling a trailing "/". Any
+/// thread.
 std::string join_path(std::string_view folder, std::string_view name);
 
 /// The folder part of `path`: what stands before its last "/", "/" for a
