@@ -50,7 +50,8 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_walk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/watched_files.cpp
 )
-target_include_directories(velloran_core PUBLIC ${CMAKE_CURRENT_LIST_DIR}
-                           ${CMAKE_CURRENT_BINARY_DIR}/generated/version PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated/core)
+target_include_directories(velloran_core
+  PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_BINARY_DIR}/generated/version
+  PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated/core)
 target_link_libraries(velloran_core PUBLIC nlohmann_json::nlohmann_json PkgConfig::ICU PkgConfig::XXHASH Threads::Threads)
 target_compile_options(velloran_core PRIVATE -Wall -Wextra)
