@@ -6,16 +6,13 @@
 import { describe, it, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { binary, launch, eventually } from './harness.mjs';
+import { join } from 'node:path';
+import { binary, launch, eventually, projectVersion as version } from './harness.mjs';
 
 const slow = { timeout: 90_000 };
 const usage = 'Usage: velloran-pro [OPTION…] [FILE…]\n';
-const version = /^project\(\S+ VERSION (\S+)/m.exec(
-  readFileSync(resolve(import.meta.dirname, '../CMakeLists.txt'), 'utf8'),
-)[1];
 
 // No display at all: these answers must not need one.
 const withoutDisplay = { ...process.env };

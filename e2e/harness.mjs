@@ -27,6 +27,11 @@ const { Builder, Capabilities } = selenium;
 
 export const binary = resolve(process.env.VELLORAN_BINARY ?? 'build/host/velloran-pro');
 
+/** The version the program reports, from the one place it is written: the top CMakeLists.txt. */
+export const projectVersion = /^project\(\S+ VERSION (\S+)/m.exec(
+  readFileSync(resolve(import.meta.dirname, '../CMakeLists.txt'), 'utf8'),
+)[1];
+
 function freePort() {
   return new Promise((done, fail) => {
     const server = createServer();

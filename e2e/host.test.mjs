@@ -7,7 +7,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, basename } from 'node:path';
-import { binary, launch, eventually, selenium, settled } from './harness.mjs';
+import { binary, launch, eventually, projectVersion, selenium, settled } from './harness.mjs';
 
 const slow = { timeout: 60_000 };
 
@@ -56,7 +56,7 @@ describe('velloran-pro', () => {
     const call = (message) => inPage(app.driver, invokeScript, message);
     assert.deepEqual(await call(JSON.stringify({ command: 'get_app_version', args: {} })), {
       ok: true,
-      value: '0.1.0',
+      value: projectVersion,
     });
     // A command run on the task pool answers as well.
     const recent = await call(JSON.stringify({ command: 'get_recent_files', args: {} }));

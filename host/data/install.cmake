@@ -16,7 +16,9 @@ endif()
 
 install(TARGETS velloran-pro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VELLORAN_DATA}/velloran-pro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${VELLORAN_DATA}/com.velloran.pro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The release it describes is the project's VERSION.
+configure_file(${VELLORAN_DATA}/com.velloran.pro.metainfo.xml.in ${data_out}/com.velloran.pro.metainfo.xml @ONLY)
+install(FILES ${data_out}/com.velloran.pro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${VELLORAN_DATA}/velloran-pro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Desktops that draw no SVG, and sizes where a rendered drawing reads better

@@ -141,10 +141,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto call = bridge::decode_message(message);
     if (!call)
         return 0;
-    for (const char* key : {"path", "content", "root", "query", "settings"}) {
-        (void)bridge::string_arg(call->args, call->command, key);
-        (void)bridge::bytes_arg(call->args, call->command, key);
-        (void)bridge::value_arg(call->args, call->command, key);
+    for (const char* key : {"path", "content", "root", "query", "settings", "seq", "stamp", "recent"}) {
+        const auto& args = call->args;
+        const auto& name = call->command;
+        (void)bridge::string_arg(args, name, key);
+        (void)bridge::string_or_null_arg(args, name, key);
+        (void)bridge::bool_arg(args, name, key);
+        (void)bridge::u64_arg(args, name, key);
+        (void)bridge::bytes_arg(args, name, key);
+        (void)bridge::array_arg(args, name, key);
+        (void)bridge::value_arg(args, name, key);
+        (void)bridge::optional_bool_arg(args, name, key, false);
+        (void)bridge::optional_string_arg(args, name, key);
+        (void)bridge::optional_array_arg(args, name, key);
+        (void)bridge::stamp_arg(args, name, key);
     }
     confine_paths(call->args);
     auto reply = table->run(call->command, call->args, table->stamp());

@@ -9,6 +9,11 @@ file(READ ${desktop_entry} VELLORAN_DESKTOP_ENTRY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/commands/desktop_entry_data.hpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/core/desktop_entry_data.hpp @ONLY)
 
+# The version, from the top project() alone: the bridge answers it, the shell
+# and the tests read it from here.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.hpp.in
+               ${CMAKE_CURRENT_BINARY_DIR}/generated/version/version.hpp @ONLY)
+
 # The bridge's decoding and dispatch and the commands: plain
 # synchronous C++ with no toolkit, shared by the application, the tests,
 # the benchmarks and host-invoke.
@@ -35,14 +40,18 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/recovery_journal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/settings_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/stamped_documents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/temporary_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/unicode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_search.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/vault_search_match.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/vault_search_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_walk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/watched_files.cpp
 )
-target_include_directories(velloran_core PUBLIC ${CMAKE_CURRENT_LIST_DIR}
-                           PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated/core)
+target_include_directories(velloran_core
+  PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_BINARY_DIR}/generated/version
+  PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated/core)
 target_link_libraries(velloran_core PUBLIC nlohmann_json::nlohmann_json PkgConfig::ICU PkgConfig::XXHASH Threads::Threads)
 target_compile_options(velloran_core PRIVATE -Wall -Wextra)

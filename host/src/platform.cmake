@@ -80,7 +80,12 @@ target_link_libraries(velloran_page PUBLIC velloran_resources)
 # --- The GTK + WebKitGTK shell and the executable ----------------------------
 add_executable(velloran-pro
   ${VELLORAN_HOST_SRC}/app/main.cpp
-  ${VELLORAN_HOST_SRC}/platform/gtk/gtk_shell.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/window.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/page_channel.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/navigation_policy.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/task_pool.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/close_flow.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/automation.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/page_scheme.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/dialogs.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/file_watcher.cpp
@@ -88,8 +93,6 @@ add_executable(velloran-pro
   ${VELLORAN_HOST_SRC}/platform/gtk/print_handler.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/spell_checking.cpp)
 target_link_libraries(velloran-pro PRIVATE velloran_host_logic velloran_page PkgConfig::GTK)
-configure_file(${VELLORAN_HOST_SRC}/app/version.hpp.in ${VELLORAN_GENERATED}/version.hpp @ONLY)
-target_include_directories(velloran-pro PRIVATE ${VELLORAN_GENERATED})
 
 include(${CMAKE_CURRENT_LIST_DIR}/../data/install.cmake)
 

@@ -30,7 +30,7 @@ TEST_F(BridgeTest, UnknownOrMiscasedNameGivesNotFoundText)
 {
     EXPECT_EQ(call("Get_app_version").error(), "Command Get_app_version not found");
     EXPECT_EQ(call("delete_everything").error(), "Command delete_everything not found");
-    EXPECT_EQ(CommandTable::not_found_text("x"), "Command x not found");
+    EXPECT_EQ(bridge::not_found_text("x"), "Command x not found");
 }
 
 TEST_F(BridgeTest, OnlyTheVersionIsAnsweredAtOnce)
@@ -38,6 +38,7 @@ TEST_F(BridgeTest, OnlyTheVersionIsAnsweredAtOnce)
     CommandTable table(env());
     for (const auto& name : all_commands)
         EXPECT_EQ(table.answers_at_once(name), name == "get_app_version") << name;
+    // The version as the user sees it; elsewhere the tests read it from the build.
     EXPECT_EQ(call("get_app_version").value(), json("0.1.0"));
 }
 
@@ -53,7 +54,7 @@ TEST_F(BridgeTest, ExtraKeysAreIgnored)
 {
     EXPECT_EQ(call("get_settings", {{"stray", 1}}).value(), json::object());
     EXPECT_FALSE(fs::exists(data_dir()));
-    EXPECT_EQ(call("get_app_version", {{"path", 5}}).value(), json("0.1.0"));
+    EXPECT_EQ(call("get_app_version", {{"path", 5}}).value(), json(app_version));
 }
 
 struct ArgumentCase {

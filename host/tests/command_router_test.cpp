@@ -75,7 +75,7 @@ TEST_F(CommandRouter, AnswersTheVersionOnTheSpot)
     auto outcome = route(R"({"command":"get_app_version","args":{}})");
     ASSERT_TRUE(outcome);
     ASSERT_TRUE(*outcome);
-    EXPECT_EQ(**outcome, json("0.1.0"));
+    EXPECT_EQ(**outcome, json(app_version));
     EXPECT_TRUE(m_shell.pool.empty());
 }
 

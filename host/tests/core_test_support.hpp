@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -126,6 +128,22 @@ private:
     fs::path m_root;
     std::map<std::string, std::string> m_variables;
 };
+
+// Runs `save` with writes past `limit` bytes refused, as a full disk refuses them.
+template <typename Save>
+auto with_file_size_limit(rlim_t limit, Save save)
+{
+    struct rlimit saved {};
+    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = limit;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto outcome = save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+    return outcome;
+}
 
 /// Runs `body` in a child process as the user nobody (so permission bits
 /// bite even when the tests run as root) and returns what it printed.

@@ -3,9 +3,6 @@
 #include "commands/atomic_file.hpp"
 #include "commands/documents.hpp"
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace velloran::testing {
 namespace {
 
@@ -155,38 +152,15 @@ TEST_F(DocumentsTest, FailedSaveLeavesOldContentAndNoTemporaryFile)
 {
     std::string path = path_of("big.md");
     write_bytes(path, "precious");
-    // A file-size limit makes the write fail part-way, as a full disk would.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto reply = call("save_file_path", {{"path", path}, {"content", std::string(64 * 1024, 'x')}});
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous_handler);
+    auto reply = with_file_size_limit(1024, [&] {
+        return call("save_file_path", {{"path", path}, {"content", std::string(64 * 1024, 'x')}});
+    });
 
     ASSERT_FALSE(reply.has_value());
     EXPECT_EQ(reply.error(), "File too large (os error 27)");
     EXPECT_EQ(read_bytes(path), "precious");
     EXPECT_TRUE(temporary_files_in(root()).empty());
     EXPECT_FALSE(fs::exists(data_dir() / "recent-files.json"));
-}
-
-// Runs `save` with writes past `limit` bytes refused, as a full disk refuses them.
-template <typename Save>
-auto with_file_size_limit(rlim_t limit, Save save)
-{
-    struct rlimit saved {};
-    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = limit;
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto outcome = save();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous_handler);
-    return outcome;
 }
 
 TEST_F(DocumentsTest, HardLinkedFileKeepsItsOldContentWhenTheDiskIsFull)

@@ -3,9 +3,6 @@
 #include "commands/document_recovery.hpp"
 #include "commands/recovery_journal.hpp"
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace velloran::testing {
 namespace {
 
@@ -176,16 +173,9 @@ TEST_F(RecoveryJournalTest, AFailedWriteKeepsThePreviousEntry)
 {
     RecoveryJournal journal(env());
     ASSERT_TRUE(journal.write("tab-1", 1, {std::nullopt, "kept", std::nullopt}));
-    // A file-size limit fails the write part-way, as a full disk would.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto written = journal.write("tab-1", 2, {std::nullopt, std::string(64 * 1024, 'x'), std::nullopt});
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous_handler);
+    auto written = with_file_size_limit(1024, [&] {
+        return journal.write("tab-1", 2, {std::nullopt, std::string(64 * 1024, 'x'), std::nullopt});
+    });
 
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), "File too large (os error 27)");

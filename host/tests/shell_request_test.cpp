@@ -31,6 +31,17 @@ TEST(ShellRequest, DecodesEachOperation)
     ASSERT_TRUE(save);
     EXPECT_EQ(std::get<SaveDialogRequest>(*save).default_path, "notes/a.md");
 
+    // Optional arguments: null is as good as leaving them out.
+    auto bare = decode_shell_request(
+        R"({"op":"save_dialog","args":{"defaultPath":null,"filters":null,"directory":null}})");
+    ASSERT_TRUE(bare) << bare.error();
+    EXPECT_EQ(std::get<SaveDialogRequest>(*bare).default_path, "");
+    EXPECT_TRUE(std::get<SaveDialogRequest>(*bare).filters.empty());
+    auto plain = decode_shell_request(R"({"op":"open_dialog","args":{"directory":null}})");
+    ASSERT_TRUE(plain) << plain.error();
+    EXPECT_FALSE(std::get<OpenDialogRequest>(*plain).directory);
+    EXPECT_FALSE(std::get<OpenDialogRequest>(*plain).multiple);
+
     auto url = decode_shell_request(R"({"op":"open_url","args":{"url":"https://example.org/"}})");
     ASSERT_TRUE(url);
     EXPECT_EQ(std::get<OpenUrlRequest>(*url).url, "https://example.org/");
@@ -71,26 +82,38 @@ TEST_P(MalformedShellRequest, AnswersWithAnErrorText)
     EXPECT_NE(request.error().find(GetParam().error_part), std::string::npos) << request.error();
 }
 
+// The shell's operations fail with the bridge's own texts.
 INSTANTIATE_TEST_SUITE_P(
     Messages, MalformedShellRequest,
     ::testing::Values(
-        Malformed{"not_json", "{op:", "not a JSON object"},
-        Malformed{"array", "[1]", "not a JSON object"},
-        Malformed{"no_op", R"({"args":{}})", "no operation"},
-        Malformed{"unknown_op", R"({"op":"run_shell","args":{}})", "Shell operation run_shell not found"},
-        Malformed{"args_not_object", R"({"op":"open_url","args":"x"})", "args must be an object"},
-        Malformed{"url_missing", R"({"op":"open_url","args":{}})", "url must be a string"},
-        Malformed{"close_not_bool", R"({"op":"close_answer","args":{"close":"yes"}})", "close must be a boolean"},
+        Malformed{"not_json", "{op:", "invalid message: parse error"},
+        Malformed{"array", "[1]", "invalid message: expected a JSON object"},
+        Malformed{"no_op", R"({"args":{}})", "invalid message: expected a string `op`"},
+        Malformed{"unknown_op", R"({"op":"run_shell","args":{}})", "Command run_shell not found"},
+        Malformed{"args_not_object", R"({"op":"open_url","args":"x"})",
+                  "invalid message: `args` of command `open_url` is not an object"},
+        Malformed{"url_missing", R"({"op":"open_url","args":{}})",
+                  "invalid args `url` for command `open_url`: command open_url missing required key url"},
+        Malformed{"close_not_bool", R"({"op":"close_answer","args":{"close":"yes"}})",
+                  "invalid args `close` for command `close_answer`: invalid type: string \"yes\", expected a boolean"},
         Malformed{"filter_without_extensions", R"({"op":"open_dialog","args":{"filters":[{"name":"A"}]}})",
-                  "a filter needs"},
+                  "invalid args `extensions` for command `open_dialog`: command open_dialog missing required key "
+                  "extensions"},
         Malformed{"extension_not_string", R"({"op":"save_dialog","args":{"filters":[{"name":"A","extensions":[1]}]}})",
-                  "extension must be a string"},
-        Malformed{"flag_not_bool", R"({"op":"open_dialog","args":{"multiple":1}})", "multiple must be a boolean"},
-        Malformed{"files_missing", R"({"op":"watch_files","args":{}})", "files must be an array"},
-        Malformed{"file_without_path", R"({"op":"watch_files","args":{"files":[{"stamp":null}]}})", "needs a path"},
+                  "invalid args `extensions` for command `save_dialog`: invalid type: integer `1`, expected a string"},
+        Malformed{"filters_not_array", R"({"op":"save_dialog","args":{"filters":{}}})",
+                  "invalid args `filters` for command `save_dialog`: invalid type: map, expected a sequence"},
+        Malformed{"flag_not_bool", R"({"op":"open_dialog","args":{"multiple":1}})",
+                  "invalid args `multiple` for command `open_dialog`: invalid type: integer `1`, expected a boolean"},
+        Malformed{"files_missing", R"({"op":"watch_files","args":{}})",
+                  "invalid args `files` for command `watch_files`: command watch_files missing required key files"},
+        Malformed{"file_without_path", R"({"op":"watch_files","args":{"files":[{"stamp":null}]}})",
+                  "invalid args `path` for command `watch_files`: command watch_files missing required key path"},
         Malformed{"stamp_made_up", R"({"op":"watch_files","args":{"files":[{"path":"/a.md","stamp":{"size":1}}]}})",
-                  "a stamp must be one the host gave"},
-        Malformed{"number_out_of_range", R"({"op":"open_url","args":{"url":"x","n":1e400}})", "not a JSON object"}),
+                  "invalid args `stamp` for command `watch_files`: expected a disk stamp from read_document or "
+                  "save_document"},
+        Malformed{"number_out_of_range", R"({"op":"open_url","args":{"url":"x","n":1e400}})",
+                  "invalid message: number overflow parsing '1e400'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShellRequest, RefusesMessagesNestedTooDeep)
@@ -99,7 +122,8 @@ TEST(ShellRequest, RefusesMessagesNestedTooDeep)
                        std::string(100'000, ']') + "}}";
     auto request = decode_shell_request(deep);
     ASSERT_FALSE(request);
-    EXPECT_EQ(request.error(), "shell message is not a JSON object");
+    EXPECT_TRUE(request.error().starts_with("invalid message: parse error at line 1, column ")) << request.error();
+    EXPECT_TRUE(request.error().ends_with(": nesting deeper than 256 levels")) << request.error();
 }
 
 struct UrlCase {

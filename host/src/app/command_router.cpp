@@ -13,7 +13,7 @@ void route(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& 
         return;
     }
     if (!table->knows(call->command)) {
-        reply.send(std::unexpected(bridge::CommandTable::not_found_text(call->command)));
+        reply.send(std::unexpected(bridge::not_found_text(call->command)));
         return;
     }
     const auto stamp = table->stamp();

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     case app::Request::print_help:
         return print(stdout, app::help_text()) ? EXIT_SUCCESS : trouble_status;
     case app::Request::print_version:
-        return print(stdout, app::version_text(velloran::version)) ? EXIT_SUCCESS : trouble_status;
+        return print(stdout, app::version_text(app_version)) ? EXIT_SUCCESS : trouble_status;
     case app::Request::refuse:
         print(stderr, app::refusal_text(command_line.unknown_option));
         return usage_status;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 namespace velloran::bridge {
-namespace detail {
+namespace {
 
 // A float that happens to be whole still prints as one ("1.0"), so the
 // reader sees why it is not an integer.
@@ -14,6 +14,8 @@ std::string float_text(double number)
         text += ".0";
     return text;
 }
+
+} // namespace
 
 std::string type_mismatch(const json& found, std::string_view expected)
 {
@@ -48,6 +50,8 @@ std::string type_mismatch(const json& found, std::string_view expected)
     return "invalid type: " + what + ", expected " + std::string(expected);
 }
 
+namespace {
+
 const json* find_arg(const json& args, std::string_view key)
 {
     if (!args.is_object())
@@ -56,13 +60,57 @@ const json* find_arg(const json& args, std::string_view key)
     return found == args.end() ? nullptr : &*found;
 }
 
-std::string missing_key(std::string_view command, std::string_view key)
+// The value of a key that must be there.
+result<const json*> required(const json& args, std::string_view command, std::string_view key)
 {
-    return invalid_args_text(command, key,
-        "command " + std::string(command) + " missing required key " + std::string(key));
+    const json* value = find_arg(args, key);
+    if (value == nullptr)
+        return commands::failure(invalid_args_text(command, key,
+            "command " + std::string(command) + " missing required key " + std::string(key)));
+    return value;
 }
 
-} // namespace detail
+// The value of a key that may be left out; nullptr when it is absent or null.
+const json* optional(const json& args, std::string_view key)
+{
+    const json* value = find_arg(args, key);
+    return value != nullptr && !value->is_null() ? value : nullptr;
+}
+
+std::unexpected<std::string> wrong_type(std::string_view command, std::string_view key, const json& found,
+    std::string_view expected)
+{
+    return commands::failure(invalid_args_text(command, key, type_mismatch(found, expected)));
+}
+
+result<std::string> as_string(const json& value, std::string_view command, std::string_view key)
+{
+    if (!value.is_string())
+        return wrong_type(command, key, value, "a string");
+    return value.get<std::string>();
+}
+
+result<bool> as_bool(const json& value, std::string_view command, std::string_view key)
+{
+    if (!value.is_boolean())
+        return wrong_type(command, key, value, "a boolean");
+    return value.get<bool>();
+}
+
+// Not copied: a byte array can be megabytes.
+result<const json*> as_array(const json& value, std::string_view command, std::string_view key)
+{
+    if (!value.is_array())
+        return wrong_type(command, key, value, "a sequence");
+    return &value;
+}
+
+result<const json*> required_array(const json& args, std::string_view command, std::string_view key)
+{
+    return as_array(*VELLORAN_TRY(required(args, command, key)), command, key);
+}
+
+} // namespace
 
 std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason)
 {
@@ -71,45 +119,94 @@ std::string invalid_args_text(std::string_view command, std::string_view key, st
 
 result<std::string> string_arg(const json& args, std::string_view command, std::string_view key)
 {
-    const json* value = detail::find_arg(args, key);
-    if (value == nullptr)
-        return std::unexpected(detail::missing_key(command, key));
-    if (!value->is_string())
-        return std::unexpected(invalid_args_text(command, key, detail::type_mismatch(*value, "a string")));
-    return value->get<std::string>();
+    return as_string(*VELLORAN_TRY(required(args, command, key)), command, key);
+}
+
+result<std::optional<std::string>> string_or_null_arg(const json& args, std::string_view command, std::string_view key)
+{
+    const json& value = *VELLORAN_TRY(required(args, command, key));
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        return wrong_type(command, key, value, "a string or null");
+    return value.get<std::string>();
+}
+
+result<bool> bool_arg(const json& args, std::string_view command, std::string_view key)
+{
+    return as_bool(*VELLORAN_TRY(required(args, command, key)), command, key);
+}
+
+result<std::uint64_t> u64_arg(const json& args, std::string_view command, std::string_view key)
+{
+    const json& value = *VELLORAN_TRY(required(args, command, key));
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>();
+    if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
+        return static_cast<std::uint64_t>(value.get<std::int64_t>());
+    return wrong_type(command, key, value, "u64");
 }
 
 result<std::vector<std::uint8_t>> bytes_arg(const json& args, std::string_view command, std::string_view key)
 {
-    const json* value = detail::find_arg(args, key);
-    if (value == nullptr)
-        return std::unexpected(detail::missing_key(command, key));
-    if (!value->is_array())
-        return std::unexpected(invalid_args_text(command, key, detail::type_mismatch(*value, "a sequence")));
-
+    const json& value = *VELLORAN_TRY(required_array(args, command, key));
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(value->size());
-    for (const auto& element : *value) {
+    bytes.reserve(value.size());
+    for (const auto& element : value) {
         if (element.is_number_unsigned() || element.is_number_integer()) {
             bool fits = element.is_number_unsigned() ? element.get<std::uint64_t>() <= 255
                                                      : element.get<std::int64_t>() >= 0 && element.get<std::int64_t>() <= 255;
             if (!fits)
-                return std::unexpected(invalid_args_text(command, key,
+                return commands::failure(invalid_args_text(command, key,
                     "invalid value: integer `" + element.dump() + "`, expected u8"));
             bytes.push_back(static_cast<std::uint8_t>(element.get<std::int64_t>()));
             continue;
         }
-        return std::unexpected(invalid_args_text(command, key, detail::type_mismatch(element, "u8")));
+        return wrong_type(command, key, element, "u8");
     }
     return bytes;
 }
 
+result<json> array_arg(const json& args, std::string_view command, std::string_view key)
+{
+    return *VELLORAN_TRY(required_array(args, command, key));
+}
+
 result<json> value_arg(const json& args, std::string_view command, std::string_view key)
 {
-    const json* value = detail::find_arg(args, key);
+    return *VELLORAN_TRY(required(args, command, key));
+}
+
+result<bool> optional_bool_arg(const json& args, std::string_view command, std::string_view key, bool fallback)
+{
+    const json* value = optional(args, key);
+    return value ? as_bool(*value, command, key) : fallback;
+}
+
+result<std::string> optional_string_arg(const json& args, std::string_view command, std::string_view key)
+{
+    const json* value = optional(args, key);
+    return value ? as_string(*value, command, key) : std::string();
+}
+
+result<json> optional_array_arg(const json& args, std::string_view command, std::string_view key)
+{
+    const json* value = optional(args, key);
     if (value == nullptr)
-        return std::unexpected(detail::missing_key(command, key));
-    return *value;
+        return json::array();
+    return *VELLORAN_TRY(as_array(*value, command, key));
+}
+
+result<std::optional<commands::DiskStamp>> stamp_arg(const json& args, std::string_view command, std::string_view key)
+{
+    const json* value = optional(args, key);
+    if (value == nullptr)
+        return std::nullopt;
+    auto stamp = commands::stamp_from_json(*value);
+    if (!stamp)
+        return commands::failure(invalid_args_text(command, key,
+            "expected a disk stamp from read_document or save_document"));
+    return stamp;
 }
 
 } // namespace velloran::bridge

@@ -13,14 +13,6 @@
 #include <algorithm>
 #include <array>
 
-#define VELLORAN_TRY_ARG(expression)                                            \
-    ({                                                                          \
-        auto _velloran_arg = (expression);                                      \
-        if (!_velloran_arg)                                                     \
-            return std::unexpected(std::move(_velloran_arg).error());           \
-        std::move(_velloran_arg).value();                                       \
-    })
-
 namespace velloran::bridge {
 
 struct CommandTable::State {
@@ -41,13 +33,6 @@ namespace detail {
 using State = CommandTable::State;
 using Handler = result<json> (*)(const State&, std::string_view name, const json& args, std::uint64_t stamp);
 
-result<json> done(commands::result<> outcome)
-{
-    if (!outcome)
-        return std::unexpected(std::move(outcome).error());
-    return json(nullptr);
-}
-
 json to_json(const commands::VaultEntry& entry)
 {
     // JSON text must be UTF-8; a path that is not shows U+FFFD in its place.
@@ -63,70 +48,63 @@ json to_json(const commands::SearchHit& hit)
 template <typename T>
 result<json> array_of(commands::result<std::vector<T>> outcome)
 {
-    if (!outcome)
-        return std::unexpected(std::move(outcome).error());
+    auto items = VELLORAN_TRY(std::move(outcome));
     json array = json::array();
-    for (const auto& item : *outcome)
+    for (const auto& item : items)
         array.push_back(to_json(item));
     return array;
 }
 
 result<json> read_file_path(const State& state, std::string_view name, const json& args, std::uint64_t)
 {
-    auto path = VELLORAN_TRY_ARG(string_arg(args, name, "path"));
-    auto opened = commands::read_file_path(state.env, path);
-    if (!opened)
-        return std::unexpected(std::move(opened).error());
-    return json{{"path", std::move(opened->path)}, {"content", std::move(opened->content)}};
+    auto path = VELLORAN_TRY(string_arg(args, name, "path"));
+    auto opened = VELLORAN_TRY(commands::read_file_path(state.env, path));
+    return json{{"path", std::move(opened.path)}, {"content", std::move(opened.content)}};
 }
 
 result<json> save_file_path(const State& state, std::string_view name, const json& args, std::uint64_t)
 {
-    auto path = VELLORAN_TRY_ARG(string_arg(args, name, "path"));
-    auto content = VELLORAN_TRY_ARG(string_arg(args, name, "content"));
-    return done(commands::save_file_path(state.env, path, content));
+    auto path = VELLORAN_TRY(string_arg(args, name, "path"));
+    auto content = VELLORAN_TRY(string_arg(args, name, "content"));
+    return null_reply(commands::save_file_path(state.env, path, content));
 }
 
 result<json> save_binary_file(const State& state, std::string_view name, const json& args, std::uint64_t)
 {
-    auto path = VELLORAN_TRY_ARG(string_arg(args, name, "path"));
-    auto content = VELLORAN_TRY_ARG(bytes_arg(args, name, "content"));
-    return done(commands::save_binary_file(state.env, path, content));
+    auto path = VELLORAN_TRY(string_arg(args, name, "path"));
+    auto content = VELLORAN_TRY(bytes_arg(args, name, "content"));
+    return null_reply(commands::save_binary_file(state.env, path, content));
 }
 
 result<json> get_recent_files(const State& state, std::string_view, const json&, std::uint64_t)
 {
-    auto list = commands::get_recent_files(state.env);
-    if (!list)
-        return std::unexpected(std::move(list).error());
-    return json(std::move(*list));
+    auto list = VELLORAN_TRY(commands::get_recent_files(state.env));
+    return json(std::move(list));
 }
 
 result<json> clear_recent_files(const State& state, std::string_view, const json&, std::uint64_t)
 {
-    return done(commands::clear_recent_files(state.env));
+    return null_reply(commands::clear_recent_files(state.env));
 }
 
 result<json> get_settings(const State& state, std::string_view, const json&, std::uint64_t)
 {
-    auto value = commands::get_settings(state.env);
-    if (!value)
-        return std::unexpected(std::move(value).error());
+    auto value = VELLORAN_TRY(commands::get_settings(state.env));
     // The store's objects are key-sorted; the reply keeps that order.
-    return json(*value);
+    return json(value);
 }
 
 result<json> set_settings(const State& state, std::string_view name, const json& args, std::uint64_t stamp)
 {
-    auto settings = VELLORAN_TRY_ARG(value_arg(args, name, "settings"));
+    auto settings = VELLORAN_TRY(value_arg(args, name, "settings"));
     // The store writes keys sorted, whatever order the page sent them in.
-    return done(commands::set_settings(state.env, nlohmann::json(settings), stamp, state.settings_sequence));
+    return null_reply(commands::set_settings(state.env, nlohmann::json(settings), stamp, state.settings_sequence));
 }
 
 result<json> set_vault_root(const State& state, std::string_view name, const json& args, std::uint64_t)
 {
-    auto root = VELLORAN_TRY_ARG(string_arg(args, name, "root"));
-    return done(commands::set_vault_root(state.env, root));
+    auto root = VELLORAN_TRY(string_arg(args, name, "root"));
+    return null_reply(commands::set_vault_root(state.env, root));
 }
 
 result<json> get_vault_root(const State& state, std::string_view, const json&, std::uint64_t)
@@ -137,33 +115,31 @@ result<json> get_vault_root(const State& state, std::string_view, const json&, s
 
 result<json> list_vault_files(const State&, std::string_view name, const json& args, std::uint64_t)
 {
-    auto root = VELLORAN_TRY_ARG(string_arg(args, name, "root"));
+    auto root = VELLORAN_TRY(string_arg(args, name, "root"));
     return array_of(commands::list_vault_files(root));
 }
 
 result<json> search_vault(const State&, std::string_view name, const json& args, std::uint64_t)
 {
-    auto root = VELLORAN_TRY_ARG(string_arg(args, name, "root"));
-    auto query = VELLORAN_TRY_ARG(string_arg(args, name, "query"));
+    auto root = VELLORAN_TRY(string_arg(args, name, "root"));
+    auto query = VELLORAN_TRY(string_arg(args, name, "query"));
     return array_of(commands::search_vault(root, query));
 }
 
 result<json> first_run_check(const State& state, std::string_view, const json&, std::uint64_t)
 {
-    auto first = commands::first_run_check(state.env);
-    if (!first)
-        return std::unexpected(std::move(first).error());
-    return json{{"is_first_run", *first}};
+    auto first = VELLORAN_TRY(commands::first_run_check(state.env));
+    return json{{"is_first_run", first}};
 }
 
 result<json> first_run_complete(const State& state, std::string_view, const json&, std::uint64_t)
 {
-    return done(commands::first_run_complete(state.env));
+    return null_reply(commands::first_run_complete(state.env));
 }
 
 result<json> open_default_apps_settings(const State& state, std::string_view, const json&, std::uint64_t)
 {
-    return done(commands::make_default_app(state.env));
+    return null_reply(commands::make_default_app(state.env));
 }
 
 result<json> get_app_version(const State&, std::string_view, const json&, std::uint64_t)
@@ -234,11 +210,6 @@ bool CommandTable::knows(std::string_view name) const
 bool CommandTable::answers_at_once(std::string_view name) const
 {
     return name == "get_app_version";
-}
-
-std::string CommandTable::not_found_text(std::string_view name)
-{
-    return "Command " + std::string(name) + " not found";
 }
 
 std::uint64_t CommandTable::stamp()

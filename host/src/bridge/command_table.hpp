@@ -5,6 +5,7 @@
 #include "commands/recovery_journal.hpp"
 #include "commands/settings_store.hpp"
 #include "commands/watched_files.hpp"
+#include "version.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -13,9 +14,6 @@
 #include <string_view>
 
 namespace velloran::bridge {
-
-/// The version `get_app_version` answers.
-inline constexpr std::string_view app_version = "0.1.0";
 
 /// The host's commands by name: decodes each call's arguments and runs the
 /// command synchronously on the calling thread.
@@ -36,17 +34,14 @@ public:
     /// answer it on the receiving thread. Any thread.
     bool answers_at_once(std::string_view name) const;
 
-    /// "Command X not found". Any thread.
-    static std::string not_found_text(std::string_view name);
-
     /// Numbers calls in arrival order, so that overlapping `set_settings`
     /// calls keep the last record the page sent. Call it on the thread that
     /// receives calls, as each one arrives. Thread-safe.
     std::uint64_t stamp();
 
     /// Decodes the arguments and runs the command; the error is the exact
-    /// text for the page. An unknown name gives not_found_text. Never throws.
-    /// Any thread; blocks for the command's file work.
+    /// text for the page. An unknown name gives not_found_text (message.hpp).
+    /// Never throws. Any thread; blocks for the command's file work.
     result<json> run(std::string_view name, const json& args, std::uint64_t stamp) const;
 
     struct State;

@@ -7,56 +7,9 @@
 namespace velloran::bridge {
 namespace {
 
-#define VELLORAN_TRY_DOC_ARG(expression)                                        \
-    ({                                                                          \
-        auto _velloran_arg = (expression);                                      \
-        if (!_velloran_arg)                                                     \
-            return std::unexpected(std::move(_velloran_arg).error());           \
-        std::move(_velloran_arg).value();                                       \
-    })
-
 json stamp_or_null(const std::optional<commands::DiskStamp>& stamp)
 {
     return stamp ? json(commands::stamp_to_json(*stamp)) : json(nullptr);
-}
-
-// An optional stamp: absent and null both mean none.
-result<std::optional<commands::DiskStamp>> stamp_arg(const json& args, std::string_view command, std::string_view key)
-{
-    auto found = args.find(key);
-    if (found == args.end() || found->is_null())
-        return std::nullopt;
-    auto stamp = commands::stamp_from_json(*found);
-    if (!stamp)
-        return std::unexpected(invalid_args_text(command, key, "expected a disk stamp from read_document or save_document"));
-    return stamp;
-}
-
-result<std::optional<std::string>> path_or_null_arg(const json& args, std::string_view command, std::string_view key)
-{
-    auto value = VELLORAN_TRY_DOC_ARG(value_arg(args, command, key));
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        return std::unexpected(invalid_args_text(command, key, detail::type_mismatch(value, "a string or null")));
-    return value.get<std::string>();
-}
-
-result<std::uint64_t> seq_arg(const json& args, std::string_view command, std::string_view key)
-{
-    auto value = VELLORAN_TRY_DOC_ARG(value_arg(args, command, key));
-    if (value.is_number_unsigned())
-        return value.get<std::uint64_t>();
-    if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
-        return static_cast<std::uint64_t>(value.get<std::int64_t>());
-    return std::unexpected(invalid_args_text(command, key, detail::type_mismatch(value, "u64")));
-}
-
-result<json> done(commands::result<> outcome)
-{
-    if (!outcome)
-        return std::unexpected(std::move(outcome).error());
-    return json(nullptr);
 }
 
 const char* file_text(commands::RecoveredFile file)
@@ -78,48 +31,41 @@ const char* file_text(commands::RecoveredFile file)
 
 result<json> read_document(const DocumentServices& services, std::string_view name, const json& args)
 {
-    auto path = VELLORAN_TRY_DOC_ARG(string_arg(args, name, "path"));
-    auto recent = args.find("recent");
-    if (recent != args.end() && !recent->is_boolean())
-        return std::unexpected(invalid_args_text(name, "recent", detail::type_mismatch(*recent, "a boolean")));
-    const bool remember = recent == args.end() || recent->get<bool>();
-    auto read = commands::read_document(services.env, services.watched, path,
-        remember ? commands::Remember::yes : commands::Remember::no);
-    if (!read)
-        return std::unexpected(std::move(read).error());
-    return json{{"path", std::move(path)}, {"content", std::move(read->content)},
-        {"stamp", commands::stamp_to_json(read->stamp)}};
+    auto path = VELLORAN_TRY(string_arg(args, name, "path"));
+    const bool remember = VELLORAN_TRY(optional_bool_arg(args, name, "recent", true));
+    auto read = VELLORAN_TRY(commands::read_document(services.env, services.watched, path,
+        remember ? commands::Remember::yes : commands::Remember::no));
+    return json{{"path", std::move(path)}, {"content", std::move(read.content)},
+        {"stamp", commands::stamp_to_json(read.stamp)}};
 }
 
 result<json> save_document(const DocumentServices& services, std::string_view name, const json& args)
 {
-    auto path = VELLORAN_TRY_DOC_ARG(string_arg(args, name, "path"));
-    auto content = VELLORAN_TRY_DOC_ARG(string_arg(args, name, "content"));
-    auto expected = VELLORAN_TRY_DOC_ARG(stamp_arg(args, name, "expected"));
-    auto saved = commands::save_document(services.env, services.watched, path, content, expected);
-    if (!saved)
-        return std::unexpected(std::move(saved).error());
-    if (saved->conflict)
+    auto path = VELLORAN_TRY(string_arg(args, name, "path"));
+    auto content = VELLORAN_TRY(string_arg(args, name, "content"));
+    auto expected = VELLORAN_TRY(stamp_arg(args, name, "expected"));
+    auto saved = VELLORAN_TRY(commands::save_document(services.env, services.watched, path, content, expected));
+    if (saved.conflict)
         return json{{"conflict", true}};
-    return json{{"stamp", stamp_or_null(saved->stamp)}};
+    return json{{"stamp", stamp_or_null(saved.stamp)}};
 }
 
 result<json> journal_write(const DocumentServices& services, std::string_view name, const json& args)
 {
-    auto key = VELLORAN_TRY_DOC_ARG(string_arg(args, name, "key"));
-    auto seq = VELLORAN_TRY_DOC_ARG(seq_arg(args, name, "seq"));
+    auto key = VELLORAN_TRY(string_arg(args, name, "key"));
+    auto seq = VELLORAN_TRY(u64_arg(args, name, "seq"));
     commands::JournalEntry entry;
-    entry.path = VELLORAN_TRY_DOC_ARG(path_or_null_arg(args, name, "path"));
-    entry.content = VELLORAN_TRY_DOC_ARG(string_arg(args, name, "content"));
-    entry.stamp = VELLORAN_TRY_DOC_ARG(stamp_arg(args, name, "stamp"));
-    return done(services.journal.write(key, seq, entry));
+    entry.path = VELLORAN_TRY(string_or_null_arg(args, name, "path"));
+    entry.content = VELLORAN_TRY(string_arg(args, name, "content"));
+    entry.stamp = VELLORAN_TRY(stamp_arg(args, name, "stamp"));
+    return null_reply(services.journal.write(key, seq, entry));
 }
 
 result<json> journal_remove(const DocumentServices& services, std::string_view name, const json& args)
 {
-    auto key = VELLORAN_TRY_DOC_ARG(string_arg(args, name, "key"));
-    auto seq = VELLORAN_TRY_DOC_ARG(seq_arg(args, name, "seq"));
-    return done(services.journal.remove(key, seq));
+    auto key = VELLORAN_TRY(string_arg(args, name, "key"));
+    auto seq = VELLORAN_TRY(u64_arg(args, name, "seq"));
+    return null_reply(services.journal.remove(key, seq));
 }
 
 result<json> recover_documents(const DocumentServices& services, std::string_view, const json&)
@@ -127,10 +73,8 @@ result<json> recover_documents(const DocumentServices& services, std::string_vie
     json reply{{"journaling", services.journaling}, {"documents", json::array()}, {"unreadable", json::array()}};
     if (!services.journaling)
         return reply;
-    auto recovery = commands::recover_documents(services.journal);
-    if (!recovery)
-        return std::unexpected(std::move(recovery).error());
-    for (auto& document : recovery->documents) {
+    auto recovery = VELLORAN_TRY(commands::recover_documents(services.journal));
+    for (auto& document : recovery.documents) {
         json disk = nullptr;
         if (document.on_disk)
             disk = json{{"content", std::move(document.on_disk->content)},
@@ -140,7 +84,7 @@ result<json> recover_documents(const DocumentServices& services, std::string_vie
             {"content", std::move(document.entry.content)}, {"stamp", stamp_or_null(document.entry.stamp)},
             {"file", document.file ? json(file_text(*document.file)) : json(nullptr)}, {"disk", std::move(disk)}});
     }
-    reply["unreadable"] = std::move(recovery->unreadable);
+    reply["unreadable"] = std::move(recovery.unreadable);
     return reply;
 }
 

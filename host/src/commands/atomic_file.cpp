@@ -1,6 +1,8 @@
 #include "commands/atomic_file.hpp"
 
+#include "commands/file_io.hpp"
 #include "commands/os_error.hpp"
+#include "commands/system.hpp"
 #include "commands/temporary_file.hpp"
 
 #include <fcntl.h>
@@ -18,16 +20,6 @@ namespace detail {
 // Linux gives up on a chain of links after 40 as well (ELOOP).
 constexpr int max_link_hops = 40;
 
-std::string_view parent_of(std::string_view path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 // Follows `path` through symbolic links to the file that a write through it
 // would touch. A dangling link resolves to the missing target, which the
 // write then creates, as open(O_CREAT) would.
@@ -43,10 +35,8 @@ result<std::string> final_target(const std::string& path)
         if (length < 0)
             return failure(last_os_error_text());
         target.resize(static_cast<std::size_t>(length));
-        if (!target.empty() && target.front() != '/') {
-            std::string_view folder = parent_of(current);
-            target = (folder == "/" ? std::string("/") : std::string(folder) + "/") + target;
-        }
+        if (!target.empty() && target.front() != '/')
+            target = join_path(parent_of(current), target);
         current = std::move(target);
     }
     return failure(os_error_text(ELOOP));
@@ -92,96 +82,85 @@ result<> write_in_place(const std::string& path, std::string_view bytes)
 {
     // O_NONBLOCK: a named pipe without a reader fails at once instead of
     // holding a worker thread for ever.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
+    auto file = VELLORAN_TRY(sys::open(path, O_WRONLY | O_CREAT | O_NONBLOCK, 0666));
+    const int fd = file.get();
+    auto info = VELLORAN_TRY(sys::fstat(fd));
+    const bool regular = S_ISREG(info.st_mode);
+    if (!regular && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         return failure(last_os_error_text());
-    struct stat info {};
-    result<> written;
-    if (::fstat(fd, &info) != 0)
-        written = failure(last_os_error_text());
-    bool regular = written && S_ISREG(info.st_mode);
-    if (written && !regular && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        written = failure(last_os_error_text());
-    if (written && regular)
-        written = reserve_space(fd, bytes.size());
-    if (written)
-        written = write_all(fd, bytes);
-    if (written && regular && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
-        written = failure(last_os_error_text());
-    if (written && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        written = failure(last_os_error_text());
-    if (::close(fd) != 0 && written && errno != EINTR)
-        written = failure(last_os_error_text());
-    return written;
+    if (regular)
+        VELLORAN_TRY(reserve_space(fd, bytes.size()));
+    VELLORAN_TRY(write_all(fd, bytes));
+    if (regular && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        return failure(last_os_error_text());
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        return failure(last_os_error_text());
+    return file.close();
 }
 
 enum class Outcome { written, use_in_place };
+
+// Removes the temporary file when the save gives up on it.
+struct TemporaryFile {
+    std::string path;
+    bool kept = false;
+    ~TemporaryFile()
+    {
+        if (!kept && !path.empty())
+            ::unlink(path.c_str());
+    }
+};
 
 result<Outcome> write_through_rename(const std::string& target, std::string_view bytes,
     const std::optional<struct stat>& existing)
 {
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    OwnedFd file;
+    for (int attempt = 0; attempt < 16 && !file; ++attempt) {
         temporary = temporary_path_for(target);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        file = OwnedFd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!file && errno != EEXIST)
             break;
     }
-    // Held until the file is closed: tells a sweep in another process that
-    // this temporary file is in use, however long the write takes.
-    if (fd >= 0)
-        ::flock(fd, LOCK_EX | LOCK_NB);
-    if (fd < 0) {
+    if (!file) {
         // A folder that takes no new file may still hold a writable file.
         if (existing && (errno == EACCES || errno == EPERM))
             return Outcome::use_in_place;
         return failure(last_os_error_text());
     }
-
-    auto give_up = [&](std::string text) -> result<Outcome> {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return failure(std::move(text));
-    };
+    // Declared after the descriptor, so it is removed before the descriptor
+    // closes: no sweep in another process ever finds it unlocked.
+    TemporaryFile made{temporary};
+    const int fd = file.get();
+    // Held until the file is closed: tells a sweep in another process that
+    // this temporary file is in use, however long the write takes.
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
     if (existing) {
-        if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
-            if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
-                // Replacing the file would hand it to us; keep its owner.
-                ::close(fd);
-                ::unlink(temporary.c_str());
-                return Outcome::use_in_place;
-            }
-        }
+        // Replacing the file would hand it to us; keep its owner.
+        if ((existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())
+            && ::fchown(fd, existing->st_uid, existing->st_gid) != 0)
+            return Outcome::use_in_place;
         if (::fchmod(fd, existing->st_mode & 07777) != 0)
-            return give_up(last_os_error_text());
+            return failure(last_os_error_text());
     }
-    if (auto written = write_all(fd, bytes); !written)
-        return give_up(written.error());
+    VELLORAN_TRY(write_all(fd, bytes));
     if (::fsync(fd) != 0)
-        return give_up(last_os_error_text());
-    if (::close(fd) != 0) {
-        std::string text = last_os_error_text();
-        ::unlink(temporary.c_str());
-        return failure(std::move(text));
-    }
+        return failure(last_os_error_text());
+    VELLORAN_TRY(file.close());
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         int code = errno;
-        ::unlink(temporary.c_str());
         // The path is a mount point or otherwise pinned: only writing into
         // the file itself reaches it.
         if (existing && (code == EXDEV || code == EBUSY))
             return Outcome::use_in_place;
         return failure(os_error_text(code));
     }
+    made.kept = true;
     // Make the rename itself durable; a failure here loses nothing already
     // visible, so it is not reported.
-    int folder = ::open(std::string(parent_of(target)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    if (auto folder = sys::open(std::string(parent_of(target)), O_RDONLY | O_DIRECTORY))
+        ::fsync(folder->get());
     return Outcome::written;
 }
 
@@ -192,7 +171,7 @@ result<> write_file_atomically(const std::string& path, std::string_view bytes)
     std::string target = VELLORAN_TRY(detail::final_target(path));
     // Before writing: what earlier saves killed on the way left here may be
     // the very space this one needs.
-    sweep_stale_temporaries(std::string(detail::parent_of(target)));
+    sweep_stale_temporaries(std::string(parent_of(target)));
 
     std::optional<struct stat> existing;
     struct stat info {};

@@ -57,7 +57,7 @@ std::string user_data_dir_error(std::string error)
 result<std::string> ensure_data_dir(const Environment& env)
 {
     std::string path = VELLORAN_TRY(resolve_data_dir(env));
-    VELLORAN_TRY_VOID(ensure_directory(path));
+    VELLORAN_TRY(ensure_directory(path));
     return path;
 }
 

@@ -65,28 +65,6 @@ bool is_racy(const DiskStamp& stamp)
     return stamp.modified_ns + racy_window_ns > stamp.taken_ns || stamp.changed_ns + racy_window_ns > stamp.taken_ns;
 }
 
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// Opens a regular file for reading without ever blocking on a FIFO or device.
-result<> open_regular(const std::string& path, Descriptor& file, struct stat& info)
-{
-    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file.fd < 0)
-        return failure(last_os_error_text());
-    if (::fstat(file.fd, &info) != 0)
-        return failure(last_os_error_text());
-    if (!S_ISREG(info.st_mode))
-        return failure(not_regular_file_text(info.st_mode));
-    return {};
-}
-
 // Feeds every byte of `fd` to `consume`, from the start.
 template <typename Consume>
 result<> read_all(int fd, Consume&& consume)
@@ -120,22 +98,19 @@ result<DiskStamp> read_and_stamp(const std::string& path, std::string* content)
 
     for (int attempt = 1;; ++attempt) {
         const std::int64_t taken = wall_clock_ns();
-        Descriptor file;
-        struct stat before {};
-        VELLORAN_TRY_VOID(open_regular(path, file, before));
+        auto file = VELLORAN_TRY(open_regular_file(path));
+        const struct stat& before = file.info;
         XXH3_64bits_reset(hasher.state);
         if (content) {
             content->clear();
             content->reserve(static_cast<std::size_t>(before.st_size));
         }
-        VELLORAN_TRY_VOID(read_all(file.fd, [&](std::string_view bytes) {
+        VELLORAN_TRY(read_all(file.fd.get(), [&](std::string_view bytes) {
             XXH3_64bits_update(hasher.state, bytes.data(), bytes.size());
             if (content)
                 content->append(bytes);
         }));
-        struct stat after {};
-        if (::fstat(file.fd, &after) != 0)
-            return failure(last_os_error_text());
+        auto after = VELLORAN_TRY(sys::fstat(file.fd.get()));
         if (same_metadata(before, after) || attempt == read_attempts)
             return from_stat(after, XXH3_64bits_digest(hasher.state), taken);
     }

@@ -15,7 +15,7 @@ result<OpenedFile> read_file_path(const Environment& env, const std::string& pat
 
 result<> save_file_path(const Environment& env, const std::string& path, std::string_view content)
 {
-    VELLORAN_TRY_VOID(write_file_atomically(path, content));
+    VELLORAN_TRY(write_file_atomically(path, content));
     add_to_recent(env, path);
     return {};
 }

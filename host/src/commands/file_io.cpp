@@ -19,25 +19,22 @@ std::string not_regular_file_text(mode_t mode)
     return std::string(not_regular_file_prefix) + kind + ")";
 }
 
-result<> read_whole_file(const std::string& path, std::string& buffer)
+result<RegularFile> open_regular_file(const std::string& path)
 {
     // O_NONBLOCK: opening a named pipe must not wait for a writer; the check
     // below then refuses it. Reading a regular file is unaffected.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return failure(last_os_error_text());
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        std::string text = last_os_error_text();
-        ::close(fd);
-        return failure(std::move(text));
-    }
+    auto fd = VELLORAN_TRY(sys::open(path, O_RDONLY | O_NONBLOCK));
+    auto info = VELLORAN_TRY(sys::fstat(fd.get()));
     // A pipe or a device may never end (/dev/zero) or never answer.
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (!S_ISREG(info.st_mode))
         return failure(not_regular_file_text(info.st_mode));
-    }
-    std::size_t expected = static_cast<std::size_t>(info.st_size);
+    return RegularFile{std::move(fd), info};
+}
+
+result<> read_whole_file(const std::string& path, std::string& buffer)
+{
+    auto file = VELLORAN_TRY(open_regular_file(path));
+    std::size_t expected = static_cast<std::size_t>(file.info.st_size);
 
     // One read for the size the file reports, one more to see the end (the
     // file may have grown, or be a /proc file that reports no size).
@@ -46,19 +43,16 @@ result<> read_whole_file(const std::string& path, std::string& buffer)
     for (;;) {
         if (filled == buffer.size())
             buffer.resize(buffer.size() * 2 + 4096);
-        ssize_t count = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        ssize_t count = ::read(file.fd.get(), buffer.data() + filled, buffer.size() - filled);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            int code = errno;
-            ::close(fd);
-            return failure(os_error_text(code));
+            return failure(last_os_error_text());
         }
         if (count == 0)
             break;
         filled += static_cast<std::size_t>(count);
     }
-    ::close(fd);
     buffer.resize(filled);
     return {};
 }
@@ -66,7 +60,7 @@ result<> read_whole_file(const std::string& path, std::string& buffer)
 result<std::string> read_text_file(const std::string& path)
 {
     std::string content;
-    VELLORAN_TRY_VOID(read_whole_file(path, content));
+    VELLORAN_TRY(read_whole_file(path, content));
     if (!is_valid_utf8(content))
         return failure(std::string(not_utf8_text));
     return content;
@@ -87,6 +81,16 @@ std::string join_path(std::string_view folder, std::string_view name)
         joined.push_back('/');
     joined.append(name);
     return joined;
+}
+
+std::string_view parent_of(std::string_view path)
+{
+    auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
 }
 
 } // namespace velloran::commands

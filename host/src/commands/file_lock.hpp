@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/result.hpp"
+#include "commands/system.hpp"
 
 #include <mutex>
 #include <string>
@@ -16,17 +17,15 @@ public:
     /// The directory must exist. The error is the OS error text.
     static result<DataFileLock> acquire(const std::string& data_dir);
 
-    DataFileLock(DataFileLock&& other) noexcept;
+    DataFileLock(DataFileLock&&) noexcept = default;
     DataFileLock& operator=(DataFileLock&&) = delete;
-    DataFileLock(const DataFileLock&) = delete;
-    DataFileLock& operator=(const DataFileLock&) = delete;
-    ~DataFileLock();
 
 private:
-    DataFileLock(std::unique_lock<std::mutex> guard, int fd);
+    DataFileLock(std::unique_lock<std::mutex> guard, OwnedFd file);
 
     std::unique_lock<std::mutex> m_guard;
-    int m_fd = -1;
+    // Closing the only descriptor of the open file releases the flock.
+    OwnedFd m_file;
 };
 
 inline constexpr const char* lock_file_name = ".lock";

@@ -1,6 +1,7 @@
 #include "commands/process.hpp"
 
 #include "commands/os_error.hpp"
+#include "commands/system.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <utility>
 
 extern char** environ;
 
@@ -25,38 +25,6 @@ namespace detail {
 constexpr std::size_t kept_output = 64 * 1024;
 // How often a finished program is looked for while its pipes stay open.
 constexpr int exit_check_ms = 50;
-
-/// Closes a descriptor once, however the function is left.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    ~Descriptor() { reset(); }
-    int get() const { return m_fd; }
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
-struct Pipe {
-    Descriptor read;
-    Descriptor write;
-};
-
-result<Pipe> open_pipe()
-{
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return failure(last_os_error_text());
-    return Pipe{Descriptor(fds[0]), Descriptor(fds[1])};
-}
 
 /// Reads what is there; false at the end of the stream.
 bool drain(int fd, std::string& into)
@@ -111,8 +79,8 @@ result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::chr
     if (argv.empty())
         return failure(os_error_text(EINVAL));
 
-    Pipe out = VELLORAN_TRY(open_pipe());
-    Pipe err = VELLORAN_TRY(open_pipe());
+    Pipe out = VELLORAN_TRY(sys::pipe());
+    Pipe err = VELLORAN_TRY(sys::pipe());
 
     posix_spawn_file_actions_t actions;
     if (int code = posix_spawn_file_actions_init(&actions); code != 0)

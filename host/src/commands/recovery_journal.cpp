@@ -5,9 +5,9 @@
 #include "commands/file_io.hpp"
 #include "commands/json_reader.hpp"
 #include "commands/os_error.hpp"
+#include "commands/system.hpp"
 #include "commands/temporary_file.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,15 +31,14 @@ constexpr std::size_t max_key_length = 128;
 std::vector<std::string> names_in(const std::string& folder)
 {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
+    auto dir = sys::open_directory(folder);
+    if (!dir)
         return names;
-    while (dirent* item = ::readdir(dir)) {
+    while (dirent* item = dir->next()) {
         std::string_view name = item->d_name;
         if (name != "." && name != "..")
             names.emplace_back(name);
     }
-    ::closedir(dir);
     return names;
 }
 
@@ -100,17 +99,11 @@ result<> make_folder(const std::string& path)
     return {};
 }
 
-// Locks `folder`'s lock file without waiting; -1 when it is held or absent.
-int try_lock(const std::string& folder, bool create)
+// Locks `folder`'s lock file without waiting; fails when it is held or absent.
+result<OwnedFd> try_lock(const std::string& folder, bool create)
 {
-    const std::string path = join_path(folder, lock_name);
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
-    if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    auto fd = VELLORAN_TRY(sys::open(join_path(folder, lock_name), O_RDWR | (create ? O_CREAT : 0), 0600));
+    VELLORAN_TRY(sys::flock(fd.get(), LOCK_EX | LOCK_NB));
     return fd;
 }
 
@@ -176,9 +169,7 @@ RecoveryJournal::RecoveryJournal(Environment env)
 RecoveryJournal::~RecoveryJournal()
 {
     // The folder stays: it is what a later start recovers if this was no
-    // orderly exit. Closing the descriptor frees the lock for that.
-    if (m_lock_fd >= 0)
-        ::close(m_lock_fd);
+    // orderly exit. Closing the descriptor (m_lock) frees the lock for that.
 }
 
 result<std::string> RecoveryJournal::root() const
@@ -197,27 +188,25 @@ result<std::string> RecoveryJournal::own_folder()
     if (!data_dir)
         return failure(user_data_dir_error(data_dir.error()));
     const std::string recovery = join_path(*data_dir, recovery_folder_name);
-    VELLORAN_TRY_VOID(detail::make_folder(recovery));
+    VELLORAN_TRY(detail::make_folder(recovery));
 
     // Made under a hidden name and renamed once locked, so no other instance
     // ever sees this folder without its lock held.
     const std::string name = detail::instance_name();
     const std::string staging = join_path(recovery, std::string(detail::new_folder_prefix) + name);
     const std::string folder = join_path(recovery, name);
-    VELLORAN_TRY_VOID(detail::make_folder(staging));
-    int fd = detail::try_lock(staging, true);
-    if (fd < 0) {
-        std::string text = last_os_error_text();
+    VELLORAN_TRY(detail::make_folder(staging));
+    auto lock = detail::try_lock(staging, true);
+    if (!lock) {
         ::rmdir(staging.c_str());
-        return failure(std::move(text));
+        return failure(std::move(lock).error());
     }
     if (::rename(staging.c_str(), folder.c_str()) != 0) {
         std::string text = last_os_error_text();
         detail::remove_folder(staging);
-        ::close(fd);
         return failure(std::move(text));
     }
-    m_lock_fd = fd;
+    m_lock = std::move(*lock);
     m_folder = folder;
     m_folder_name = name;
     return folder;
@@ -238,7 +227,7 @@ result<> RecoveryJournal::write(std::string_view key, std::uint64_t seq, const J
         return {};
     auto folder = VELLORAN_TRY(own_folder());
     const std::string path = join_path(folder, std::string(key) + std::string(detail::entry_suffix));
-    VELLORAN_TRY_VOID(write_file_atomically(path, journal_entry_text(entry)));
+    VELLORAN_TRY(write_file_atomically(path, journal_entry_text(entry)));
     m_last_seq.insert_or_assign(std::string(key), seq);
     return {};
 }
@@ -287,8 +276,8 @@ result<Adoption> RecoveryJournal::adopt()
             continue;
         const std::string folder = join_path(recovery, name);
         // Held: its instance is running. Absent: not an instance's folder.
-        int fd = detail::try_lock(folder, false);
-        if (fd < 0)
+        auto lock = detail::try_lock(folder, false);
+        if (!lock)
             continue;
 
         auto files = detail::names_in(folder);
@@ -330,7 +319,6 @@ result<Adoption> RecoveryJournal::adopt()
         }
         if (!left_behind)
             detail::remove_folder(folder);
-        ::close(fd);
     }
     return adoption;
 }
@@ -342,8 +330,7 @@ void RecoveryJournal::discard()
     if (!m_folder)
         return;
     detail::remove_folder(*m_folder);
-    ::close(m_lock_fd);
-    m_lock_fd = -1;
+    m_lock.reset();
     m_folder.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "commands/disk_stamp.hpp"
 #include "commands/environment.hpp"
 #include "commands/result.hpp"
+#include "commands/system.hpp"
 
 #include <cstdint>
 #include <map>
@@ -81,7 +82,7 @@ private:
     mutable std::mutex m_mutex; // guards every member below and serialises file work
     std::optional<std::string> m_folder;
     std::string m_folder_name;
-    int m_lock_fd = -1;
+    OwnedFd m_lock; ///< holds the folder's flock while this instance lives
     bool m_discarded = false;
     std::map<std::string, std::uint64_t, std::less<>> m_last_seq;
 };

@@ -23,21 +23,13 @@ inline std::unexpected<std::string> failure(std::string text)
 } // namespace velloran::commands
 
 // Keeps the happy path flat: evaluates a result and returns its error from the
-// enclosing function, otherwise yields the value (GNU statement expression).
+// enclosing function (whose result may hold another type), otherwise yields
+// the value, or nothing for a result<> (a GNU statement expression).
 #define VELLORAN_TRY(expression)                                                \
     ({                                                                          \
         auto _velloran_try_result = (expression);                               \
         if (!_velloran_try_result)                                              \
             return std::unexpected<std::string>(                                \
                 std::move(_velloran_try_result).error());                       \
-        std::move(_velloran_try_result).value();                                \
+        *std::move(_velloran_try_result);                                       \
     })
-
-// The same for results that carry no value.
-#define VELLORAN_TRY_VOID(expression)                                           \
-    do {                                                                        \
-        auto _velloran_try_result = (expression);                               \
-        if (!_velloran_try_result)                                              \
-            return std::unexpected<std::string>(                                \
-                std::move(_velloran_try_result).error());                       \
-    } while (false)

@@ -38,7 +38,7 @@ result<> set_settings(const Environment& env, const nlohmann::json& value, std::
     // change; the page only cares that its last record wins.
     if (stamp < sequence.last_written)
         return {};
-    VELLORAN_TRY_VOID(write_file_atomically(join_path(*dir, settings_name), bytes));
+    VELLORAN_TRY(write_file_atomically(join_path(*dir, settings_name), bytes));
     sequence.last_written = stamp;
     return {};
 }

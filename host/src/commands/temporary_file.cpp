@@ -1,8 +1,9 @@
 #include "commands/temporary_file.hpp"
 
+#include "commands/file_io.hpp"
+#include "commands/system.hpp"
 #include "commands/unicode.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,16 +22,6 @@ namespace detail {
 constexpr std::string_view temporary_marker = ".tmp-";
 // Forgetting when folders were swept only costs an early sweep.
 constexpr std::size_t remembered_folders_limit = 1024;
-
-std::string_view folder_of(std::string_view path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
 
 std::size_t name_limit(std::string_view folder)
 {
@@ -63,37 +54,35 @@ bool due_for_sweep(const std::string& folder)
 void remove_if_stale(int folder_fd, const char* name, std::time_t now)
 {
     // Never follow a link out of the folder, nor wait on a pipe.
-    int fd = ::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    OwnedFd fd(::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
         return;
     struct stat info {};
-    bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+    bool stale = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)
         && now - info.st_mtime > static_cast<std::time_t>(stale_temporary_age.count());
     // A writer holds its temporary file locked while it writes, however long
     // that takes; a free lock means its process is gone.
-    if (stale && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (stale && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
         struct stat again {};
         // Still the same file under that name.
         if (::fstatat(folder_fd, name, &again, AT_SYMLINK_NOFOLLOW) == 0 && again.st_dev == info.st_dev
             && again.st_ino == info.st_ino)
             ::unlinkat(folder_fd, name, 0);
     }
-    ::close(fd);
 }
 
 void sweep_stale_temporaries_now(const std::string& folder)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
+    auto dir = sys::open_directory(folder);
+    if (!dir)
         return;
     std::time_t now = std::time(nullptr);
-    while (struct dirent* entry = ::readdir(dir)) {
+    while (struct dirent* entry = dir->next()) {
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;
         if (is_temporary_name(entry->d_name))
-            remove_if_stale(::dirfd(dir), entry->d_name, now);
+            remove_if_stale(dir->fd(), entry->d_name, now);
     }
-    ::closedir(dir);
 }
 
 } // namespace detail
@@ -104,7 +93,7 @@ std::string temporary_path_for(std::string_view target)
     thread_local std::minstd_rand random(std::random_device{}());
     auto slash = target.rfind('/');
     std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
-    std::string_view folder = detail::folder_of(target);
+    std::string_view folder = parent_of(target);
 
     std::string suffix = std::string(detail::temporary_marker) + std::to_string(::getpid()) + "-"
         + std::to_string(counter++) + "-" + std::to_string(random() & 0xFFFFFF);

@@ -1,12 +1,10 @@
 #include "commands/file_io.hpp"
-#include "commands/os_error.hpp"
+#include "commands/system.hpp"
 #include "commands/unicode.hpp"
 #include "commands/vault.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -38,15 +36,6 @@ bool is_skipped_name(std::string_view name)
     return name.starts_with('.') || name == "target" || name == "node_modules";
 }
 
-struct DirCloser {
-    DIR* dir;
-    ~DirCloser()
-    {
-        if (dir != nullptr)
-            ::closedir(dir);
-    }
-};
-
 // Identifies a folder whatever path reaches it.
 struct FolderId {
     dev_t device;
@@ -62,21 +51,14 @@ bool is_special_file(unsigned char type)
     return type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK;
 }
 
-// `fd` is an open descriptor of `folder`, owned from here on; `path` ends
-// with `folder`'s own id.
-result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t limit, FolderPath& path,
+// `folder_fd` is open on `folder`; `path` ends with `folder`'s own id.
+result<> walk_folder(OwnedFd folder_fd, const std::string& folder, int depth, std::size_t limit, FolderPath& path,
     std::vector<VaultEntry>& found)
 {
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        std::string text = last_os_error_text();
-        ::close(fd);
-        return failure(std::move(text));
-    }
-    DirCloser closer{dir};
+    auto dir = VELLORAN_TRY(adopt_directory(std::move(folder_fd)));
 
     while (found.size() < limit) {
-        struct dirent* entry = ::readdir(dir);
+        struct dirent* entry = dir.next();
         if (entry == nullptr)
             break;
         std::string_view raw_name(entry->d_name);
@@ -95,7 +77,7 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t l
         if (!known) {
             // Links (and file systems that leave the type open) need the
             // target's metadata to know whether to walk in.
-            have_info = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0;
+            have_info = ::fstatat(dir.fd(), entry->d_name, &info, 0) == 0;
             is_folder = have_info && S_ISDIR(info.st_mode);
             if (have_info && !is_folder && !S_ISREG(info.st_mode))
                 continue;
@@ -104,33 +86,24 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t l
         if (is_folder) {
             if (depth + 1 > vault_depth_limit)
                 continue;
-            int child = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (child < 0)
-                return failure(last_os_error_text());
-            struct stat child_info {};
-            if (::fstat(child, &child_info) != 0) {
-                std::string text = last_os_error_text();
-                ::close(child);
-                return failure(std::move(text));
-            }
+            auto child = VELLORAN_TRY(sys::open_at(dir.fd(), entry->d_name, O_RDONLY | O_DIRECTORY));
+            auto child_info = VELLORAN_TRY(sys::fstat(child.get()));
             // A link back to a folder on the way down would repeat the walk
             // below it over and over until the depth limit: walk it once.
             FolderId id{child_info.st_dev, child_info.st_ino};
-            if (std::find(path.begin(), path.end(), id) != path.end()) {
-                ::close(child);
+            if (std::find(path.begin(), path.end(), id) != path.end())
                 continue;
-            }
             path.push_back(id);
-            auto walked = walk_folder(child, join_path(folder, raw_name), depth + 1, limit, path, found);
+            auto walked = walk_folder(std::move(child), join_path(folder, raw_name), depth + 1, limit, path, found);
             path.pop_back();
-            VELLORAN_TRY_VOID(walked);
+            VELLORAN_TRY(walked);
             continue;
         }
 
         if (!has_markdown_suffix(name))
             continue;
         if (known)
-            have_info = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0;
+            have_info = ::fstatat(dir.fd(), entry->d_name, &info, 0) == 0;
         found.push_back(VaultEntry{
             .path = join_path(folder, raw_name),
             .name = std::string(name),
@@ -145,17 +118,10 @@ result<> walk_folder(int fd, const std::string& folder, int depth, std::size_t l
 result<std::vector<VaultEntry>> walk_vault(const std::string& root, std::size_t limit)
 {
     std::vector<VaultEntry> found;
-    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return failure(last_os_error_text());
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        std::string text = last_os_error_text();
-        ::close(fd);
-        return failure(std::move(text));
-    }
+    auto fd = VELLORAN_TRY(sys::open(root, O_RDONLY | O_DIRECTORY));
+    auto info = VELLORAN_TRY(sys::fstat(fd.get()));
     detail::FolderPath path{{info.st_dev, info.st_ino}};
-    VELLORAN_TRY_VOID(detail::walk_folder(fd, root, 0, limit, path, found));
+    VELLORAN_TRY(detail::walk_folder(std::move(fd), root, 0, limit, path, found));
     return found;
 }
 

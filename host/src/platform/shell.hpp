@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +14,9 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "commands/result.hpp"
+#include "version.hpp"
 
 namespace velloran::resources {
 struct Table;
@@ -28,9 +30,10 @@ namespace velloran::platform {
 
 /// Insertion-ordered, like the bridge's replies.
 using json = nlohmann::ordered_json;
+using commands::result;
 
 /// A command's outcome as the page receives it: a JSON value or an error text.
-using Outcome = std::expected<json, std::string>;
+using Outcome = result<json>;
 
 struct Rgba {
     std::uint8_t red, green, blue, alpha;
@@ -41,7 +44,7 @@ struct ShellConfig {
     std::string title = "Velloran Pro";
     /// The executable's name; automation clients identify the browser by it.
     std::string program_name = "velloran-pro";
-    std::string version = "0.1.0";
+    std::string version = std::string(app_version);
     int width = 1440;
     int height = 900;
     int min_width = 880;
@@ -170,7 +173,7 @@ protected:
 /// Starts the platform's toolkit and builds the shell, or says why the
 /// toolkit cannot start (no display, for instance). Call once, on the thread
 /// that becomes the UI thread. `argc`/`argv` may lose toolkit options.
-std::expected<std::unique_ptr<Shell>, std::string> create_shell(ShellConfig config, int& argc, char**& argv);
+result<std::unique_ptr<Shell>> create_shell(ShellConfig config, int& argc, char**& argv);
 
 /// The script that sends `event` with `payload` to the page's listeners. The
 /// payload travels as JSON text, never spliced in raw. Any thread.

@@ -2,38 +2,26 @@
 
 #include <algorithm>
 
+#include "bridge/arguments.hpp"
 #include "commands/disk_stamp.hpp"
-#include "commands/json_reader.hpp"
 #include "commands/unicode.hpp"
 
 namespace velloran::platform {
 
 namespace {
 
-using json = nlohmann::json;
-using decoded = std::expected<ShellRequest, std::string>;
+using bridge::json;
 
-std::unexpected<std::string> invalid(std::string_view op, std::string_view why)
-{
-    return std::unexpected("invalid args for shell operation `" + std::string(op) + "`: " + std::string(why));
-}
-
-std::expected<std::vector<FileFilter>, std::string> decode_filters(std::string_view op, const json& args)
+result<std::vector<FileFilter>> decode_filters(std::string_view op, const json& args)
 {
     std::vector<FileFilter> filters;
-    auto it = args.find("filters");
-    if (it == args.end() || it->is_null())
-        return filters;
-    if (!it->is_array())
-        return invalid(op, "filters must be an array");
-    for (const auto& item : *it) {
-        if (!item.is_object() || !item.contains("name") || !item["name"].is_string() || !item.contains("extensions") ||
-            !item["extensions"].is_array())
-            return invalid(op, "a filter needs a name and an array of extensions");
-        FileFilter filter{item["name"].get<std::string>(), {}};
-        for (const auto& extension : item["extensions"]) {
+    for (const auto& item : VELLORAN_TRY(bridge::optional_array_arg(args, op, "filters"))) {
+        FileFilter filter;
+        filter.name = VELLORAN_TRY(bridge::string_arg(item, op, "name"));
+        for (const auto& extension : VELLORAN_TRY(bridge::array_arg(item, op, "extensions"))) {
             if (!extension.is_string())
-                return invalid(op, "an extension must be a string");
+                return commands::failure(
+                    bridge::invalid_args_text(op, "extensions", bridge::type_mismatch(extension, "a string")));
             filter.extensions.push_back(extension.get<std::string>());
         }
         filters.push_back(std::move(filter));
@@ -41,41 +29,13 @@ std::expected<std::vector<FileFilter>, std::string> decode_filters(std::string_v
     return filters;
 }
 
-std::expected<bool, std::string> decode_flag(std::string_view op, const json& args, const char* key)
+result<ShellRequest> decode_watch_files(std::string_view op, const json& args)
 {
-    auto it = args.find(key);
-    if (it == args.end() || it->is_null())
-        return false;
-    if (!it->is_boolean())
-        return invalid(op, std::string(key) + " must be a boolean");
-    return it->get<bool>();
-}
-
-std::expected<std::string, std::string> decode_string(std::string_view op, const json& args, const char* key)
-{
-    auto it = args.find(key);
-    if (it == args.end() || !it->is_string())
-        return invalid(op, std::string(key) + " must be a string");
-    return it->get<std::string>();
-}
-
-decoded decode_watch_files(std::string_view op, const json& args)
-{
-    auto files = args.find("files");
-    if (files == args.end() || !files->is_array())
-        return invalid(op, "files must be an array");
     WatchFilesRequest request;
-    for (const auto& file : *files) {
-        auto path = file.is_object() ? file.find("path") : file.end();
-        if (!file.is_object() || path == file.end() || !path->is_string())
-            return invalid(op, "a watched file needs a path");
-        commands::WatchedFiles::File watched{path->get<std::string>(), std::nullopt};
-        if (auto stamp = file.find("stamp"); stamp != file.end() && !stamp->is_null()) {
-            watched.known = commands::stamp_from_json(nlohmann::ordered_json(*stamp));
-            if (!watched.known)
-                return invalid(op, "a stamp must be one the host gave");
-        }
-        request.files.push_back(std::move(watched));
+    for (const auto& file : VELLORAN_TRY(bridge::array_arg(args, op, "files"))) {
+        auto path = VELLORAN_TRY(bridge::string_arg(file, op, "path"));
+        auto known = VELLORAN_TRY(bridge::stamp_arg(file, op, "stamp"));
+        request.files.push_back({std::move(path), known});
     }
     return request;
 }
@@ -90,75 +50,42 @@ bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-decoded decode(std::string_view message)
+result<ShellRequest> decode(std::string_view message)
 {
-    auto read = commands::parse_json(message);
-    if (!read || !read->is_object())
-        return std::unexpected(std::string("shell message is not a JSON object"));
-    const json& parsed = *read;
-    auto op_it = parsed.find("op");
-    if (op_it == parsed.end() || !op_it->is_string())
-        return std::unexpected(std::string("shell message has no operation"));
-    const auto op = op_it->get<std::string>();
-    static const json no_args = json::object();
-    auto args_it = parsed.find("args");
-    const json& args = (args_it == parsed.end() || args_it->is_null()) ? no_args : *args_it;
-    if (!args.is_object())
-        return invalid(op, "args must be an object");
-
+    auto call = VELLORAN_TRY(bridge::decode_message(message, "op"));
+    const std::string& op = call.command;
+    const json& args = call.args;
     if (op == "open_dialog") {
-        OpenDialogRequest request;
-        auto filters = decode_filters(op, args);
-        if (!filters)
-            return std::unexpected(filters.error());
-        auto directory = decode_flag(op, args, "directory");
-        if (!directory)
-            return std::unexpected(directory.error());
-        auto multiple = decode_flag(op, args, "multiple");
-        if (!multiple)
-            return std::unexpected(multiple.error());
-        return OpenDialogRequest{std::move(*filters), *directory, *multiple};
+        auto filters = VELLORAN_TRY(decode_filters(op, args));
+        auto directory = VELLORAN_TRY(bridge::optional_bool_arg(args, op, "directory", false));
+        auto multiple = VELLORAN_TRY(bridge::optional_bool_arg(args, op, "multiple", false));
+        return OpenDialogRequest{std::move(filters), directory, multiple};
     }
     if (op == "save_dialog") {
-        auto filters = decode_filters(op, args);
-        if (!filters)
-            return std::unexpected(filters.error());
-        std::string default_path;
-        if (auto it = args.find("defaultPath"); it != args.end() && !it->is_null()) {
-            if (!it->is_string())
-                return invalid(op, "defaultPath must be a string");
-            default_path = it->get<std::string>();
-        }
-        return SaveDialogRequest{std::move(default_path), std::move(*filters)};
+        auto filters = VELLORAN_TRY(decode_filters(op, args));
+        auto default_path = VELLORAN_TRY(bridge::optional_string_arg(args, op, "defaultPath"));
+        return SaveDialogRequest{std::move(default_path), std::move(filters)};
     }
-    if (op == "open_url") {
-        auto url = decode_string(op, args, "url");
-        if (!url)
-            return std::unexpected(url.error());
-        return OpenUrlRequest{std::move(*url)};
-    }
-    if (op == "close_answer") {
-        auto it = args.find("close");
-        if (it == args.end() || !it->is_boolean())
-            return invalid(op, "close must be a boolean");
-        return CloseAnswer{it->get<bool>()};
-    }
+    if (op == "open_url")
+        return OpenUrlRequest{VELLORAN_TRY(bridge::string_arg(args, op, "url"))};
+    if (op == "close_answer")
+        return CloseAnswer{VELLORAN_TRY(bridge::bool_arg(args, op, "close"))};
     if (op == "watch_files")
         return decode_watch_files(op, args);
     if (op == "enable_spell_checking")
         return EnableSpellChecking{};
-    return std::unexpected("Shell operation " + op + " not found");
+    return commands::failure(bridge::not_found_text(op));
 }
 
 } // namespace
 
-decoded decode_shell_request(std::string_view message)
+result<ShellRequest> decode_shell_request(std::string_view message)
 {
     try {
         return decode(message);
     } catch (const std::exception& error) {
         // Decoded on the UI thread: nothing may escape from here.
-        return std::unexpected("shell message could not be read: " + std::string(error.what()));
+        return commands::failure("invalid message: " + std::string(error.what()));
     }
 }
 

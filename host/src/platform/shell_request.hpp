@@ -4,7 +4,6 @@
 // to a close request), decoded from its message without any toolkit, so that
 // every backend reads the same requests and the rules can be tested alone.
 
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/result.hpp"
 #include "commands/watched_files.hpp"
 
 namespace velloran::platform {
+
+using commands::result;
 
 /// A named group of file extensions for a file dialog; "*" stands for every file.
 struct FileFilter {
@@ -63,8 +65,9 @@ using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlR
     WatchFilesRequest>;
 
 /// Decodes the page's `{"op", "args"}` text; the error is the text the page
-/// receives. Never throws. Any thread.
-std::expected<ShellRequest, std::string> decode_shell_request(std::string_view message);
+/// receives, worded as the bridge words a command's ("invalid args `url` for
+/// command `open_url`: …", "Command X not found"). Never throws. Any thread.
+result<ShellRequest> decode_shell_request(std::string_view message);
 
 /// The refusal the page receives for an address the opener does not hand on.
 inline constexpr std::string_view refused_url_text = "refused to open URL";

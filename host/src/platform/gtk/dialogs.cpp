@@ -1,4 +1,5 @@
-// Native file dialogs and the page's alert.
+// Native file dialogs, and the page's alert and confirm (a confirm waiting for
+// the user holds the close flow's answer timer).
 
 #include <memory>
 
@@ -21,7 +22,7 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
 
 // JSON only carries Unicode; a path that is not valid UTF-8 could not be
 // written back by the page, so it is refused rather than mangled.
-std::expected<json, std::string> path_value(const char* filename)
+Outcome path_value(const char* filename)
 {
     if (!g_utf8_validate(filename, -1, nullptr))
         return std::unexpected(std::string("the chosen path is not valid UTF-8"));
@@ -113,6 +114,64 @@ void show_alert(GtkWindow* parent, const char* title, const char* message)
                                             "%s", message ? message : "");
     gtk_window_set_title(GTK_WINDOW(box), title);
     g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show(box);
+}
+
+gboolean GtkShell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self)
+{
+    auto* shell = static_cast<GtkShell*>(self);
+    // Under automation the WebDriver session answers the page's dialogs.
+    if (shell->m_config.automation)
+        return FALSE;
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+        show_alert(GTK_WINDOW(shell->m_window), shell->m_config.title.c_str(),
+                   webkit_script_dialog_get_message(dialog));
+        return TRUE;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        shell->show_confirm(dialog);
+        return TRUE;
+    default:
+        return FALSE; // prompt and before-unload keep the engine's own dialogs
+    }
+}
+
+void GtkShell::show_confirm(WebKitScriptDialog* dialog)
+{
+    webkit_script_dialog_ref(dialog);
+    GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(m_window),
+                                            GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                            GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, "%s",
+                                            webkit_script_dialog_get_message(dialog));
+    gtk_window_set_title(GTK_WINDOW(box), m_config.title.c_str());
+    struct Pending {
+        GtkShell* shell;
+        WebKitScriptDialog* dialog;
+    };
+    g_signal_connect_data(
+        box, "response", G_CALLBACK(+[](GtkDialog* box, gint response, gpointer data) {
+            auto* pending = static_cast<Pending*>(data);
+            webkit_script_dialog_confirm_set_confirmed(pending->dialog, response == GTK_RESPONSE_OK);
+            webkit_script_dialog_close(pending->dialog);
+            webkit_script_dialog_unref(pending->dialog);
+            pending->dialog = nullptr;
+            auto* shell = pending->shell;
+            gtk_widget_destroy(GTK_WIDGET(box)); // frees `pending`
+            shell->step(shell->m_close.on_page_dialog(false));
+        }),
+        new Pending{this, dialog},
+        [](gpointer data, GClosure*) {
+            auto* pending = static_cast<Pending*>(data);
+            // Destroyed with the window before an answer: the page gets Cancel.
+            if (pending->dialog) {
+                webkit_script_dialog_confirm_set_confirmed(pending->dialog, FALSE);
+                webkit_script_dialog_close(pending->dialog);
+                webkit_script_dialog_unref(pending->dialog);
+            }
+            delete pending;
+        },
+        GConnectFlags(0));
+    step(m_close.on_page_dialog(true));
     gtk_widget_show(box);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-// GTK 3 + WebKitGTK backend of the shell. Internal to platform/gtk.
+// GTK 3 + WebKitGTK backend of the shell. Internal to platform/gtk. Its
+// members are defined by concern, a file each (see window.cpp); all of them
+// run on the UI thread.
 
 #include <map>
 #include <memory>
@@ -53,6 +55,10 @@ private:
 
     void build_window();
     void build_web_view();
+    /// Adds the page's scripts and handles its messages; before the view exists.
+    void open_page_channel();
+    /// Lets a WebDriver session drive the window.
+    void allow_automation();
     void handle_shell_request(ShellRequest request, Reply reply);
     void step(ClosePrompt::Step next);
     void arm_close_timer();
@@ -84,6 +90,10 @@ private:
 /// The embedded page as the web view's custom scheme; `page` must outlive the
 /// context. UI thread.
 void register_page_scheme(WebKitWebContext* context, const resources::Table& page);
+
+/// Refuses every navigation but the page's own documents, and removes the
+/// context-menu entries that would leave or reload the page. UI thread.
+void install_navigation_policy(WebKitWebView* view);
 
 /// Builds a Reply that answers a script message (keeps the message alive). UI thread.
 Reply reply_to(WebKitScriptMessageReply* reply, JSCValue* value);

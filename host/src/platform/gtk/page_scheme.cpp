@@ -39,7 +39,7 @@ void finish_not_found(WebKitURISchemeRequest* request, std::string_view path)
 constexpr std::uint64_t decode_on_pool_from = 256 * 1024;
 
 void finish_decoded(WebKitURISchemeRequest* request, const resources::Entry& entry,
-                    std::expected<std::string, std::string> bytes)
+                    result<std::string> bytes)
 {
     if (!bytes) {
         g_autoptr(GError) error =
@@ -58,7 +58,7 @@ void finish_decoded(WebKitURISchemeRequest* request, const resources::Entry& ent
 struct Decoding {
     const resources::Table* page;
     const resources::Entry* entry;
-    std::expected<std::string, std::string> bytes;
+    result<std::string> bytes;
 };
 
 void decode_on_pool(WebKitURISchemeRequest* request, const resources::Table& page, const resources::Entry& entry)
