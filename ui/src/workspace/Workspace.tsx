@@ -1,5 +1,6 @@
-import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import type { CursorPosition } from '../editor/cursorReporter';
+import type { EditorHandle } from '../editor/EditorPane';
 import { EditorViewSignal, useEditorView } from '../editor/editorViewSignal';
 import { useFindPanelState } from '../editor/findPanelState';
 import { PreviewPane } from '../render/PreviewPane';
@@ -58,7 +59,9 @@ const darkThemeOnToggle = 'tokyo-night';
 /** The root of the page: owns every piece of changing state and lays out the window. */
 export function Workspace() {
   const { message: toast, show } = useToast();
-  const docs = useDocuments(show);
+  // The editor on screen owns the active tab's text; the tab list reads it through this handle.
+  const editor = useRef<EditorHandle | null>(null);
+  const docs = useDocuments(show, editor);
   const journal = useRecoveryJournal(docs, show);
   const disk = useDiskWatch(docs, show);
   const { settings, change: changeSettings, adoptStored } = useSettingsRecord();
@@ -85,7 +88,8 @@ export function Workspace() {
   // Focus mode is for writing, so it shows the editor even when the view mode has none.
   const showEditor = viewMode !== 'preview' || focusMode;
   const showPreview = viewMode !== 'editor' && !focusMode;
-  const { editor, editorRef, focusEditor } = useEditorFocus({
+  const { editorRef, focusEditor } = useEditorFocus({
+    editor,
     activeId: active.id,
     editorShown: showEditor,
     // Each dialog adds its flag here once it draws; a flag with nothing drawn
@@ -158,6 +162,7 @@ export function Workspace() {
     },
     setDefaultOpener: () => void makeDefaultApp(show),
     activeText: () => activeTab(docs.current()).content,
+    editBetween: (before: string, after: string) => editor.current?.editBetween(before, after),
     jumpTo: (line: number) => editor.current?.jumpToLine(line),
     insert: (text: string) => editor.current?.insertAtCursor(text),
   });
@@ -260,7 +265,9 @@ export function Workspace() {
       <div className="workspace">
         {!focusMode && <RecentFilesPane open={sidebarOpen} onOpenFile={act.openPath} refreshSignal={docs.recentSignal} />}
         {!focusMode && <VaultPane open={vaultOpen} onOpenFile={act.openPath} />}
-        {!focusMode && <OutlinePane open={outlineOpen} source={active.content} onJumpTo={act.jumpTo} />}
+        {!focusMode && (
+          <OutlinePane open={outlineOpen} source={active.content} editBetween={act.editBetween} onJumpTo={act.jumpTo} />
+        )}
         <div className={`panes pane-${viewMode}`}>
           {showEditor && (
             <div className="editor-container">
@@ -288,8 +295,8 @@ export function Workspace() {
                   <EditorPane
                     key={active.id}
                     ref={editorRef}
-                    value={active.content}
-                    onChange={act.edit}
+                    initialText={active.content}
+                    onChange={(text) => act.edit(active.id, text)}
                     isDark={isDark}
                     settings={settings}
                     onScroll={setScrollRatio}
