@@ -2,14 +2,15 @@
 // welcome and its marker, making this build the default app for Markdown in
 // a private XDG tree, the settings dialog by keyboard (real X key presses),
 // a theme kept across runs, and spell checking that really underlines.
+// Two first starts, one for each of the welcome's answers; the checks after
+// the welcome run in the program it was answered in.
 
 import { describe, it, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, realpathSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { binary, eventually, launch, selenium } from './harness.mjs';
+import { binary, eventually, launch, selenium, settled } from './harness.mjs';
 import { decodePng } from './png.mjs';
 
 const { By, Key } = selenium;
@@ -54,9 +55,11 @@ after(async () => {
   for (const app of apps) rmSync(app.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
 });
 
-describe('welcome dialog', () => {
-  it('shows over the welcome document at the first start, and not again after Skip', slow, async () => {
-    let app = await start([], { firstRun: true });
+describe('a first start answered with Skip, and the next start', () => {
+  let app;
+
+  it('shows the welcome over the welcome document, and Skip writes the marker', slow, async () => {
+    app = await start([], { firstRun: true });
     await ready(app);
     const shown = page(app.driver);
     assert.ok(await eventually(async () => (await shown.count('.modal-backdrop .modal')) === 1, 20_000), 'the welcome came up');
@@ -66,49 +69,9 @@ describe('welcome dialog', () => {
     const marker = join(app.dir, 'data', 'com.velloran.pro', 'first-run-done');
     assert.ok(await eventually(() => existsSync(marker)), 'Skip wrote the first-run marker');
     assert.ok(await eventually(async () => (await shown.count('.modal')) === 0));
-
-    const dir = app.dir;
-    await app.quit();
-    app = await start([], { dir });
-    await ready(app);
-    // The check runs right after the settings load; give it every chance to show.
-    await sleep(2000);
-    assert.equal(await page(app.driver).count('.modal'), 0, 'no welcome after it was dealt with');
   });
 
-  it('makes this build the default app for Markdown in the private XDG tree', slow, async () => {
-    const app = await start([], { firstRun: true, env: noDesktopSession });
-    await ready(app);
-    const shown = page(app.driver);
-    await shown.click('.modal-actions button.primary');
-    const toast = await eventually(async () => {
-      const text = await shown.text('.toast');
-      return text && text !== '' ? text : undefined;
-    }, 30_000);
-    assert.equal(toast, 'Velloran Pro now opens ".md" files');
-    assert.ok(await eventually(async () => (await shown.count('.modal')) === 0));
-
-    const env = {
-      ...process.env,
-      HOME: join(app.dir, 'home'),
-      XDG_DATA_HOME: join(app.dir, 'data'),
-      XDG_CONFIG_HOME: join(app.dir, 'config'),
-    };
-    for (const name of Object.keys(noDesktopSession)) delete env[name];
-    const answer = execFileSync('xdg-mime', ['query', 'default', 'text/markdown'], { env, encoding: 'utf8' }).trim();
-    assert.equal(answer, 'velloran-pro.desktop');
-    const entry = readFileSync(join(app.dir, 'data', 'applications', 'velloran-pro.desktop'), 'utf8');
-    const program = realpathSync(binary);
-    assert.ok(entry.split('\n').includes(`Exec=${program} %F`), `the entry starts this build:\n${entry}`);
-    assert.match(entry, /^MimeType=text\/markdown;text\/x-markdown;$/m);
-    assert.match(readFileSync(join(app.dir, 'config', 'mimeapps.list'), 'utf8'), /^text\/markdown=velloran-pro\.desktop$/m);
-  });
-});
-
-describe('settings dialog', () => {
-  it('works from the keyboard alone and its theme is the theme of the next run', slow, async () => {
-    let app = await start([]);
-    await ready(app);
+  it('works the settings dialog from the keyboard alone', slow, async () => {
     const shown = page(app.driver);
     const window = xdotool('search', '--sync', '--onlyvisible', '--name', '^Velloran Pro$').split('\n')[0];
     // Into the editor, then real key presses from the X server.
@@ -134,6 +97,9 @@ describe('settings dialog', () => {
 
     const settingsFile = join(app.dir, 'data', 'com.velloran.pro', 'settings.json');
     assert.ok(await eventually(() => existsSync(settingsFile) && readFileSync(settingsFile, 'utf8').includes('"sepia"')));
+  });
+
+  it('starts next time with the theme chosen and without the welcome', slow, async () => {
     const dir = app.dir;
     await app.quit();
     app = await start([], { dir });
@@ -142,10 +108,46 @@ describe('settings dialog', () => {
       return value === 'sepia' && value;
     }, 30_000);
     assert.equal(theme, 'sepia');
+    await ready(app);
+    // The page asks whether this is the first run once it has the stored
+    // settings, so its question went before this one, and the welcome would
+    // be drawn by the time this answer is.
+    await settled(app.driver, 'first_run_check');
+    assert.equal(await page(app.driver).count('.modal'), 0, 'no welcome after it was dealt with');
   });
 });
 
-describe('spell check', () => {
+describe('a first start answered with Set as default', () => {
+  let app;
+
+  it('makes this build the default app for Markdown in the private XDG tree', slow, async () => {
+    app = await start([], { firstRun: true, env: noDesktopSession });
+    await ready(app);
+    const shown = page(app.driver);
+    await shown.click('.modal-actions button.primary');
+    const toast = await eventually(async () => {
+      const text = await shown.text('.toast');
+      return text && text !== '' ? text : undefined;
+    }, 30_000);
+    assert.equal(toast, 'Velloran Pro now opens ".md" files');
+    assert.ok(await eventually(async () => (await shown.count('.modal')) === 0));
+
+    const env = {
+      ...process.env,
+      HOME: join(app.dir, 'home'),
+      XDG_DATA_HOME: join(app.dir, 'data'),
+      XDG_CONFIG_HOME: join(app.dir, 'config'),
+    };
+    for (const name of Object.keys(noDesktopSession)) delete env[name];
+    const answer = execFileSync('xdg-mime', ['query', 'default', 'text/markdown'], { env, encoding: 'utf8' }).trim();
+    assert.equal(answer, 'velloran-pro.desktop');
+    const entry = readFileSync(join(app.dir, 'data', 'applications', 'velloran-pro.desktop'), 'utf8');
+    const program = realpathSync(binary);
+    assert.ok(entry.split('\n').includes(`Exec=${program} %F`), `the entry starts this build:\n${entry}`);
+    assert.match(entry, /^MimeType=text\/markdown;text\/x-markdown;$/m);
+    assert.match(readFileSync(join(app.dir, 'config', 'mimeapps.list'), 'utf8'), /^text\/markdown=velloran-pro\.desktop$/m);
+  });
+
   /** How many strongly red pixels the line shows on screen: the misspelling marks. */
   async function redPixels(driver, lineIndex) {
     // WebKit's element screenshots come out black, so the line is cut from the window's.
@@ -168,8 +170,6 @@ describe('spell check', () => {
   }
 
   it('underlines misspellings only while the switch is on', slow, async () => {
-    const app = await start([]);
-    await ready(app);
     const { driver } = app;
     const shown = page(driver);
     await shown.click('.cm-content');
@@ -177,7 +177,8 @@ describe('spell check', () => {
     // Line 0 typed with the switch off; the caret then waits two lines below.
     await driver.actions().sendKeys('Thiss sentense iz wrongg ', Key.ENTER, Key.ENTER).perform();
     await eventually(async () => (await shown.count('.cm-content .cm-line')) === 3);
-    await sleep(500);
+    // The spelling checks of the typed words, had there been any, are answered and drawn.
+    await settled(driver);
     assert.equal(await redPixels(driver, 0), 0, 'nothing is underlined with the switch off');
 
     await shown.click('button[aria-label="Settings"]');

@@ -1,6 +1,7 @@
 // The editor end to end: a document named on the command line opens in its
 // tab, is edited and saved with Ctrl+S to the disk, and a theme chosen in one
-// run is the theme of the next; a CRLF document keeps its line endings.
+// run is the theme of the next; a CRLF document, opened in that next run,
+// keeps its line endings.
 
 import { describe, it, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -64,10 +65,12 @@ describe('editing a document in the real program', () => {
   it('keeps a CRLF document\'s line endings through an undo and the host\'s save', slow, async () => {
     const crlf = join(notes, 'windows.md');
     writeFileSync(crlf, '# Windows\r\n\r\nFirst line.\r\n');
-    await app?.quit();
-    app = await launch([crlf]);
+    // Opened the way the host hands over a document opened from outside.
     const { driver } = app;
+    await driver.executeScript("window.__velloranEvents.dispatch('file://open-external', arguments[0])", crlf);
     const dirty = () => driver.executeScript('return document.querySelectorAll(".dirty-indicator").length');
+    const opened = () => driver.executeScript('return document.querySelector(".toolbar-file .file-name")?.textContent');
+    assert.ok(await eventually(async () => (await opened()) === 'windows.md', 20_000));
     assert.ok(
       await eventually(async () => (await driver.executeScript('return document.querySelector(".cm-content")?.textContent ?? ""')).includes('First line.'), 20_000),
     );

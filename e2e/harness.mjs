@@ -189,3 +189,20 @@ export async function eventually(probe, timeoutMs = 10_000) {
   if (failure) throw failure;
   return last;
 }
+
+/**
+ * Resolves once the host has answered a call the page makes now and the page
+ * has drawn two frames since. The host takes the page's messages in order, so
+ * whatever the page asked of it before (a navigation, a spelling check) has
+ * been decided by then and drawn: what a check that something does not happen
+ * waits for, instead of a fixed time. `command` names the call; one the host
+ * runs on its task pool also comes after the page's earlier tasks there.
+ */
+export async function settled(driver, command = 'get_app_version') {
+  await driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => done(true)));
+     window.__velloranHost.invoke(JSON.stringify({ command: arguments[0], args: {} })).then(drawn, drawn);`,
+    command,
+  );
+}

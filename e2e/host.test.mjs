@@ -7,7 +7,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, basename } from 'node:path';
-import { binary, launch, eventually, selenium } from './harness.mjs';
+import { binary, launch, eventually, selenium, settled } from './harness.mjs';
 
 const slow = { timeout: 60_000 };
 
@@ -30,11 +30,11 @@ describe('velloran-pro', () => {
     notes = mkdtempSync(join(tmpdir(), 'velloran-e2e-notes-'));
     note = join(notes, `E2E Plan ${process.pid}.MD`);
     writeFileSync(note, '# Opened from the command line\n');
-    // An option, a missing document and a file of another kind come first:
-    // only the existing Markdown file is delivered.
+    // A missing document and a file of another kind come first: only the
+    // existing Markdown file is delivered.
     const other = join(notes, 'ignored.txt');
     writeFileSync(other, 'not markdown');
-    app = await launch(['--some-option', join(notes, 'missing.md'), other, note]);
+    app = await launch([join(notes, 'missing.md'), other, note]);
   }, slow);
 
   after(async () => {
@@ -96,7 +96,7 @@ describe('velloran-pro', () => {
   it('never leaves the page or opens another window', slow, async () => {
     const { driver } = app;
     await driver.executeScript("window.open('https://example.org/'); location.href = 'https://example.org/';");
-    await new Promise((done) => setTimeout(done, 1000));
+    await settled(driver);
     assert.equal(await driver.getCurrentUrl(), 'velloran://app/index.html');
     assert.equal((await driver.getAllWindowHandles()).length, 1);
   });
@@ -128,7 +128,7 @@ describe('velloran-pro', () => {
     const keys = driver.actions();
     for (const key of ['+', '=', '-', '+']) keys.keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL);
     await keys.perform();
-    await new Promise((done) => setTimeout(done, 500));
+    await settled(driver);
     assert.deepEqual(await metrics(), before);
   });
 

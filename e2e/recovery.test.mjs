@@ -1,6 +1,7 @@
 // Never losing a word, end to end: text typed into a file's tab and an
 // untitled tab comes back after the program is killed, and a file changed by
-// another program is reloaded, or flagged and guarded when the tab is dirty.
+// another program is reloaded, or flagged and guarded when the tab is dirty
+// (in the program that brought the text back).
 
 import { describe, it, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -44,9 +45,8 @@ function journaled(dir) {
   );
 }
 
-describe('unsaved text after a crash', () => {
+describe('never losing a word', () => {
   const notes = mkdtempSync(join(tmpdir(), 'velloran-e2e-recovery-'));
-  const note = join(notes, 'diary.md');
   let app;
 
   after(async () => {
@@ -55,6 +55,7 @@ describe('unsaved text after a crash', () => {
   });
 
   it('brings back a file\'s tab and an untitled tab, unsaved, after the program is killed', slow, async () => {
+    const note = join(notes, 'diary.md');
     writeFileSync(note, '# Diary\n\nSaved line.\n');
     app = await launch([note]);
     let page = helpers(app.driver);
@@ -87,23 +88,14 @@ describe('unsaved text after a crash', () => {
     assert.ok(await eventually(async () => (await page.editorText()) === 'Unsaved and untitled.'));
     assert.equal(readFileSync(note, 'utf8'), '# Diary\n\nSaved line.\n', 'nothing was saved behind the user\'s back');
   });
-});
 
-describe('a file changed by another program', () => {
-  const notes = mkdtempSync(join(tmpdir(), 'velloran-e2e-outside-'));
-  const note = join(notes, 'shared.md');
-  let app;
-
-  after(async () => {
-    await app?.quit();
-    rmSync(notes, { recursive: true, force: true });
-  });
-
-  it('reloads the clean tab, flags the dirty one and asks before saving over the change', slow, async () => {
+  it('reloads a file changed by another program in its clean tab, flags it in a dirty one and asks before saving over the change', slow, async () => {
+    const note = join(notes, 'shared.md');
     writeFileSync(note, 'First version.\n');
-    app = await launch([note]);
     const { driver } = app;
     const page = helpers(driver);
+    await driver.executeScript("window.__velloranEvents.dispatch('file://open-external', arguments[0])", note);
+    assert.ok(await eventually(async () => (await page.text('.toolbar-file .file-name')) === 'shared.md', 30_000));
     assert.ok(await eventually(async () => (await page.editorText()).includes('First version.'), 30_000));
 
     writeFileSync(note, 'Second version, from elsewhere.\n');

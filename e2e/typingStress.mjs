@@ -60,11 +60,12 @@ export function firstDifference(expected, actual) {
  * Opens a document of about `bytes` bytes, types `count` keys at the end of
  * its first paragraph, `keyDelayMs` apart, while every core is busy (unless
  * `load` is false), saves with Ctrl+S and reads the editor's text and the
- * file back.
+ * file back. The document is named on the command line of a program started
+ * for it, or, given a running `app`, handed to it by `open(file)`.
  * Returns { expected, editor, saved, clean, keysPerSecond, typingMs, caughtUpMs }
  * (`caughtUpMs`: from the first key sent until the editor held them all).
  */
-export async function typeUnderLoad({ bytes, count, keyDelayMs = 5, load = true, settleMs = 300_000 }) {
+export async function typeUnderLoad({ bytes, count, keyDelayMs = 5, load = true, settleMs = 300_000, app: running, open }) {
   const folder = mkdtempSync(join(tmpdir(), 'velloran-stress-'));
   const file = join(folder, `stress-${bytes}.md`);
   const original = documentOf(bytes);
@@ -72,10 +73,11 @@ export async function typeUnderLoad({ bytes, count, keyDelayMs = 5, load = true,
   const typed = stressText(count);
   const at = original.indexOf(firstParagraph) + firstParagraph.length;
   const expected = original.slice(0, at) + typed + original.slice(at);
-  const app = await launch([file]);
+  const app = running ?? (await launch([file]));
   const { driver } = app;
   let stopLoad = () => {};
   try {
+    if (running) await open(file);
     const opened = await eventually(
       () =>
         driver.executeScript(
@@ -119,7 +121,7 @@ export async function typeUnderLoad({ bytes, count, keyDelayMs = 5, load = true,
     return { expected, editor, saved: read(), clean: Boolean(clean), keysPerSecond: (count * 1000) / typingMs, typingMs, caughtUpMs };
   } finally {
     stopLoad();
-    await app.quit();
+    if (!running) await app.quit();
     rmSync(folder, { recursive: true, force: true });
   }
 }

@@ -5,7 +5,6 @@
 // with `key` "Unidentified").
 
 import { execFileSync } from 'node:child_process';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { eventually } from './harness.mjs';
 
 export function xdotool(...args) {
@@ -43,7 +42,6 @@ export async function programWindow() {
     async press(keys) {
       xdotool('windowfocus', '--sync', id);
       xdotool('key', '--clearmodifiers', keys);
-      await sleep(50);
     },
     async type(text) {
       xdotool('windowfocus', '--sync', id);
@@ -52,7 +50,6 @@ export async function programWindow() {
     /** A left click at a point of the page, in CSS pixels from its top left corner. */
     async click(x, y) {
       xdotool('mousemove', '--window', id, String(Math.round(x)), String(Math.round(y)), 'click', '1');
-      await sleep(50);
     },
   };
 }

@@ -34,6 +34,7 @@ configure_file(${VELLORAN_HOST_SRC}/platform/content_security_policy_data.hpp.in
 
 # --- Host logic without a toolkit: start-up document, routing, shell rules --
 add_library(velloran_host_logic STATIC
+  ${VELLORAN_HOST_SRC}/app/command_line.cpp
   ${VELLORAN_HOST_SRC}/app/startup_document.cpp
   ${VELLORAN_HOST_SRC}/app/command_router.cpp
   ${VELLORAN_HOST_SRC}/platform/shell_request.cpp
@@ -87,12 +88,10 @@ add_executable(velloran-pro
   ${VELLORAN_HOST_SRC}/platform/gtk/print_handler.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/spell_checking.cpp)
 target_link_libraries(velloran-pro PRIVATE velloran_host_logic velloran_page PkgConfig::GTK)
+configure_file(${VELLORAN_HOST_SRC}/app/version.hpp.in ${VELLORAN_GENERATED}/version.hpp @ONLY)
+target_include_directories(velloran-pro PRIVATE ${VELLORAN_GENERATED})
 
-install(TARGETS velloran-pro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set(VELLORAN_DATA ${CMAKE_CURRENT_LIST_DIR}/../data)
-install(FILES ${VELLORAN_DATA}/velloran-pro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${VELLORAN_DATA}/velloran-pro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${VELLORAN_DATA}/com.velloran.pro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+include(${CMAKE_CURRENT_LIST_DIR}/../data/install.cmake)
 
 # --- Start-up benchmark floor: a bare window on an empty page ---------------
 if(VELLORAN_BUILD_BENCH)

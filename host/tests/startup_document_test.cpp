@@ -60,17 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, StartupDocumentCases,
     ::testing::Values(
         Case{"case_kept", {"Plan.MD"}, {}, {"Plan.MD"}, "Plan.MD"},
-        Case{"option_and_other_kind_skipped",
-             {"notes.txt", "readme.markdown"}, {}, {"--flag", "notes.txt", "readme.markdown"}, "readme.markdown"},
+        Case{"other_kind_skipped",
+             {"notes.txt", "readme.markdown"}, {}, {"notes.txt", "readme.markdown"}, "readme.markdown"},
         Case{"missing_file_skipped", {"here.md"}, {}, {"gone.md", "here.md"}, "here.md"},
         Case{"folder_counts_as_existing", {}, {"notes.md"}, {"notes.md"}, "notes.md"},
         Case{"no_arguments", {}, {}, {}, std::nullopt},
         Case{"first_of_two_wins", {"a.md", "b.md"}, {}, {"a.md", "b.md"}, "a.md"},
         Case{"relative_path_kept_as_given", {"a.mkd"}, {"sub"}, {"./sub/../a.mkd"}, "./sub/../a.mkd"},
-        // An existing file whose name starts with "--" is still an option.
-        Case{"double_dash_file_is_an_option", {"--x.md", "y.md"}, {}, {"--x.md", "y.md"}, "y.md"},
-        // A lone "-" or "-x.md" is not an option.
-        Case{"single_dash_is_a_name", {"-x.md"}, {}, {"-x.md"}, "-x.md"},
+        // Options are gone by now: a name after "--" may start with dashes.
+        Case{"dashes_are_a_name", {"--x.md", "-y.md"}, {}, {"--x.md"}, "--x.md"},
         Case{"extension_needs_the_dot", {"readmemd", "notes.mdx"}, {}, {"readmemd", "notes.mdx"}, std::nullopt},
         Case{"unicode_name", {"Überblick.MDOWN"}, {}, {"Überblick.MDOWN"}, "Überblick.MDOWN"},
         Case{"invalid_utf8_skipped", {"bad\xff.md", "good.mkdn"}, {}, {"bad\xff.md", "good.mkdn"}, "good.mkdn"}),

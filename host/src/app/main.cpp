@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.hpp"
 #include "app/command_router.hpp"
 #include "app/startup_document.hpp"
 #include "bridge/command_table.hpp"
@@ -16,13 +18,18 @@
 #include "commands/watched_files.hpp"
 #include "platform/shell.hpp"
 #include "resources/page_table.hpp"
+#include "version.hpp"
 
 namespace {
 
 using namespace velloran;
 
 constexpr int fatal_status = 101;
+// The command line's statuses, as GNU programs use them.
+constexpr int trouble_status = 1;
+constexpr int usage_status = 2;
 constexpr std::string_view open_external_event = "file://open-external";
+constexpr std::string_view open_text_event = "file://open-text";
 
 bool env_flag(const char* name)
 {
@@ -37,6 +44,12 @@ bool env_flag(const char* name)
     std::exit(fatal_status);
 }
 
+// False when the text could not be written out whole (a closed pipe, a full disk).
+bool print(std::FILE* stream, std::string_view text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -44,6 +57,28 @@ int main(int argc, char** argv)
     // Every argument is examined as given, before the toolkit takes its own
     // options out of argv.
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto command_line = app::parse_command_line(arguments);
+    switch (command_line.request) {
+    case app::Request::print_help:
+        return print(stdout, app::help_text()) ? EXIT_SUCCESS : trouble_status;
+    case app::Request::print_version:
+        return print(stdout, app::version_text(velloran::version)) ? EXIT_SUCCESS : trouble_status;
+    case app::Request::refuse:
+        print(stderr, app::refusal_text(command_line.unknown_option));
+        return usage_status;
+    case app::Request::open_window:
+        break;
+    }
+    // Read to its end before the window opens, as any filter reads its input.
+    std::optional<std::string> piped_text;
+    if (command_line.read_standard_input) {
+        auto text = app::read_standard_input();
+        if (!text) {
+            print(stderr, "velloran-pro: " + text.error() + "\n");
+            return trouble_status;
+        }
+        piped_text = std::move(*text);
+    }
 
     const auto env = commands::Environment::from_process();
     auto watched = std::make_shared<commands::WatchedFiles>();
@@ -58,9 +93,11 @@ int main(int argc, char** argv)
     // Test and measurement hooks; off unless asked for explicitly.
     config.automation = env_flag("VELLORAN_AUTOMATION");
     config.report_first_script = env_flag("VELLORAN_BENCH");
-    const auto startup_document = app::find_startup_document(arguments);
+    const auto startup_document = app::find_startup_document(command_line.documents);
     if (startup_document)
         config.held_events.emplace_back(open_external_event);
+    if (piped_text)
+        config.held_events.emplace_back(open_text_event);
 
     auto shell = platform::create_shell(std::move(config), argc, argv);
     if (!shell)
@@ -77,6 +114,8 @@ int main(int argc, char** argv)
     // and the document the user asked for.
     if (startup_document)
         window.emit_when_listening(open_external_event, platform::json(*startup_document));
+    if (piped_text)
+        window.emit_when_listening(open_text_event, platform::json{{"text", std::move(*piped_text)}});
 
     const int status = window.run();
     shell->reset();

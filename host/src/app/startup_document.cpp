@@ -35,8 +35,6 @@ std::optional<std::string> find_startup_document(std::span<const std::string> ar
     for (const auto& argument : arguments) {
         if (!commands::is_valid_utf8(argument))
             continue;
-        if (argument.size() >= 2 && argument.starts_with("--"))
-            continue;
         if (!exists(argument))
             continue;
         if (!has_markdown_extension(argument))

@@ -18,8 +18,8 @@ bool path_exists(std::string_view path);
 /// ".mkd" or ".mkdn". Any thread.
 bool has_markdown_extension(std::string_view argument);
 
-/// The document the command line asks to open: the first argument (program
-/// name already dropped) that is valid UTF-8, is not an option ("--..."),
+/// The document the command line asks to open: the first of its documents
+/// (CommandLine::documents, options already taken out) that is valid UTF-8,
 /// exists and has a Markdown extension, returned exactly as given. Later
 /// arguments are ignored. Any thread.
 std::optional<std::string> find_startup_document(std::span<const std::string> arguments,

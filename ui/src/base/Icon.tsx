@@ -81,9 +81,6 @@ const drawings = {
 
 export type IconName = keyof typeof drawings;
 
-/** Every icon the set draws, in no particular order. */
-export const iconNames = Object.keys(drawings) as IconName[];
-
 function isIconName(name: string): name is IconName {
   return Object.hasOwn(drawings, name);
 }

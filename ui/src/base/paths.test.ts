@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fileName, shortenPath } from './paths';
+import { shortenPath } from './paths';
 import { isDirty, tabTitle } from '../documents/documentTab';
 
 describe('shortenPath', () => {
@@ -49,7 +49,6 @@ describe('tab title', () => {
     ['plain.md', 'plain.md'],
   ])('%s is titled %s', (filePath, title) => {
     expect(tabTitle({ filePath })).toBe(title);
-    expect(fileName(filePath)).toBe(title);
   });
 });
 

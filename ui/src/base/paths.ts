@@ -6,11 +6,6 @@ export function lastSegment(path: string): string {
   return parts[parts.length - 1];
 }
 
-/** The file name shown for a document: its last path segment, or "untitled.md" without a path. */
-export function fileName(path: string | undefined): string {
-  return path ? lastSegment(path) : 'untitled.md';
-}
-
 /** Longest path the status bar shows whole. */
 export const statusPathLimit = 48;
 

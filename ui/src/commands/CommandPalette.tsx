@@ -3,6 +3,7 @@ import { flushSync } from 'react-dom';
 import type { Command } from './commandList';
 import { filterCommands } from './paletteFilter';
 import { Icon } from '../base/Icon';
+import { Backdrop } from '../base/Modal';
 import './palette.css';
 
 export interface CommandPaletteProps {
@@ -74,12 +75,7 @@ function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) 
   };
 
   return (
-    <div
-      className="modal-backdrop"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
+    <Backdrop onClose={onClose}>
       <div
         className="cmd-palette"
         role="dialog"
@@ -126,6 +122,6 @@ function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) 
           </div>
         )}
       </div>
-    </div>
+    </Backdrop>
   );
 }

@@ -29,13 +29,36 @@ function recordingActions() {
 }
 
 describe('command list', () => {
-  it('has its ids in palette order', () => {
-    expect(buildCommands(off, recordingActions().actions).map((c) => c.id)).toEqual([
-      'file.new', 'file.open', 'file.save', 'file.saveas', 'file.close', 'edit.find',
-      'view.split', 'view.editor', 'view.preview', 'view.theme', 'view.focus', 'view.typewriter',
-      'view.outline', 'view.ai', 'view.vault', 'view.sidebar', 'view.settings', 'view.wysiwyg',
-      'export.pdf', 'export.html', 'export.docx',
-      'ai.claude', 'ai.chatgpt', 'ai.perplexity', 'ai.copy', 'help.default',
+  // Labels and icons as they read with every switch off and a light theme.
+  it('lists every command in palette order with its group, label, icon and shortcut', () => {
+    const rows = buildCommands(off, recordingActions().actions).map((c) => [c.id, c.group, c.label, c.icon, c.shortcut]);
+    expect(rows).toEqual([
+      ['file.new', 'File', 'New tab', 'new', 'Ctrl+T'],
+      ['file.open', 'File', 'Open file…', 'open', 'Ctrl+O'],
+      ['file.save', 'File', 'Save', 'save', 'Ctrl+S'],
+      ['file.saveas', 'File', 'Save as…', 'save-as', 'Ctrl+Shift+S'],
+      ['file.close', 'File', 'Close tab', 'x', 'Ctrl+W'],
+      ['edit.find', 'Edit', 'Find & replace', 'search', 'Ctrl+F'],
+      ['view.split', 'View', 'Split view', 'split', undefined],
+      ['view.editor', 'View', 'Editor only', 'edit', undefined],
+      ['view.preview', 'View', 'Preview only', 'eye', undefined],
+      ['view.theme', 'View', 'Switch to dark theme', 'moon', undefined],
+      ['view.focus', 'View', 'Enter focus mode', 'focus', 'F11'],
+      ['view.typewriter', 'View', 'Enable typewriter scrolling', 'edit', undefined],
+      ['view.outline', 'View', 'Show outline', 'outline', 'Ctrl+K'],
+      ['view.ai', 'View', 'Show AI panel', 'sparkle', 'Ctrl+J'],
+      ['view.vault', 'View', 'Show vault', 'folder', 'Ctrl+E'],
+      ['view.sidebar', 'View', 'Show sidebar', 'sidebar-left', 'Ctrl+B'],
+      ['view.settings', 'View', 'Open settings…', 'cog', 'Ctrl+,'],
+      ['view.wysiwyg', 'View', 'Enable WYSIWYG style', 'edit', undefined],
+      ['export.pdf', 'Export', 'Export to PDF', 'pdf', undefined],
+      ['export.html', 'Export', 'Export to HTML', 'html', undefined],
+      ['export.docx', 'Export', 'Export to DOCX', 'docx', undefined],
+      ['ai.claude', 'AI', 'Open Claude (claude.ai)', 'sparkle', undefined],
+      ['ai.chatgpt', 'AI', 'Open ChatGPT (chatgpt.com)', 'sparkle', undefined],
+      ['ai.perplexity', 'AI', 'Open Perplexity (perplexity.ai)', 'sparkle', undefined],
+      ['ai.copy', 'AI', 'Copy markdown to clipboard for LLM', 'sparkle', undefined],
+      ['help.default', 'Help', 'Set as default .md opener', 'file-text', undefined],
     ]);
   });
 
@@ -67,17 +90,5 @@ describe('command list', () => {
     const { actions, calls } = recordingActions();
     buildCommands(off, actions).find((c) => c.id === id)!.run();
     expect(calls).toEqual([call]);
-  });
-
-  it('names each AI service with its domain', () => {
-    const labels = buildCommands(off, recordingActions().actions)
-      .filter((c) => c.group === 'AI')
-      .map((c) => c.label);
-    expect(labels).toEqual([
-      'Open Claude (claude.ai)',
-      'Open ChatGPT (chatgpt.com)',
-      'Open Perplexity (perplexity.ai)',
-      'Copy markdown to clipboard for LLM',
-    ]);
   });
 });

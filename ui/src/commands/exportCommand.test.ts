@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { exportJob, exportOutcomeMessage, type ExportKind } from './exportCommand';
-import type { ExportAnswer } from '../export/exportFlows';
+import { exportJob, exportOutcomeMessage } from './exportCommand';
+import type { ExportAnswer, ExportKind } from '../export/exportTypes';
 
 describe('export job', () => {
   it.each([

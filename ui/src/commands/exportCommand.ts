@@ -1,9 +1,6 @@
-import type { ExportAnswer, ExportJob } from '../export/exportFlows';
+import type { ExportAnswer, ExportJob, ExportKind } from '../export/exportTypes';
 import { errorText } from '../host/transport';
-import type { DocumentTab } from '../documents/documentTab';
-import { suggestedName } from '../documents/workspaceState';
-
-export type ExportKind = 'pdf' | 'html' | 'docx';
+import { tabTitle, type DocumentTab } from '../documents/documentTab';
 
 // The export flows bring the renderer with them; loading them on the first
 // export keeps it out of the page's start-up script.
@@ -13,7 +10,7 @@ async function flow(kind: ExportKind): Promise<(job: ExportJob) => Promise<Expor
 }
 
 export function exportJob(tab: DocumentTab, dark: boolean): ExportJob {
-  const name = suggestedName(tab);
+  const name = tabTitle(tab);
   return { source: tab.content, title: name.replace(/\.md$/i, ''), theme: dark ? 'dark' : 'light', suggestedName: name };
 }
 

@@ -1,24 +1,6 @@
-/** What a matched shortcut asks the workspace to do. */
-export type ShortcutAction =
-  | 'settings'
-  | 'palette'
-  | 'find'
-  | 'focus'
-  | 'escape'
-  | 'newTab'
-  | 'closeTab'
-  | 'nextTab'
-  | 'previousTab'
-  | 'open'
-  | 'save'
-  | 'saveAs'
-  | 'cycleView'
-  | 'sidebar'
-  | 'ai'
-  | 'outline'
-  | 'vault';
+import { commandTable, type KeyBinding } from './registry';
 
-/** The parts of a key press the table looks at. */
+/** The parts of a key press the keymap looks at. */
 export interface KeyPress {
   key: string;
   /** The physical key, looked at only when `key` is unidentified. */
@@ -30,42 +12,39 @@ export interface KeyPress {
 
 type Shift = 'without' | 'with' | 'either';
 
-interface Row {
+/** One key of the keymap, read from a command's binding. */
+export interface KeyRow {
+  /** The command it runs. */
+  id: string;
   keys: string;
-  /** Lower-cased `key`; absent for the catch-all rows. */
-  key?: string;
+  /** Lower-cased `key`. */
+  key: string;
   ctrl: boolean;
   shift: Shift;
-  /** Absent: the key press is matched and deliberately left alone. */
-  action?: ShortcutAction;
+  preventDefault: boolean;
 }
 
-/** First match decides, so the catch-alls sit right where they stop the search. */
-export const shortcutTable: readonly Row[] = [
-  { keys: 'Ctrl+,', key: ',', ctrl: true, shift: 'either', action: 'settings' },
-  { keys: 'Ctrl+P', key: 'p', ctrl: true, shift: 'without', action: 'palette' },
-  { keys: 'Ctrl+F', key: 'f', ctrl: true, shift: 'either', action: 'find' },
-  { keys: 'F11', key: 'f11', ctrl: false, shift: 'either', action: 'focus' },
-  { keys: 'Escape', key: 'escape', ctrl: false, shift: 'either', action: 'escape' },
-  { keys: 'any other key without Ctrl', ctrl: false, shift: 'either' },
-  { keys: 'Ctrl+T', key: 't', ctrl: true, shift: 'without', action: 'newTab' },
-  { keys: 'Ctrl+W', key: 'w', ctrl: true, shift: 'either', action: 'closeTab' },
-  { keys: 'Ctrl+Tab', key: 'tab', ctrl: true, shift: 'without', action: 'nextTab' },
-  { keys: 'Ctrl+Shift+Tab', key: 'tab', ctrl: true, shift: 'with', action: 'previousTab' },
-  { keys: 'Ctrl+N', key: 'n', ctrl: true, shift: 'either', action: 'newTab' },
-  { keys: 'Ctrl+O', key: 'o', ctrl: true, shift: 'either', action: 'open' },
-  { keys: 'Ctrl+S', key: 's', ctrl: true, shift: 'without', action: 'save' },
-  { keys: 'Ctrl+Shift+S', key: 's', ctrl: true, shift: 'with', action: 'saveAs' },
-  { keys: 'Ctrl+\\', key: '\\', ctrl: true, shift: 'either', action: 'cycleView' },
-  { keys: 'Ctrl+B', key: 'b', ctrl: true, shift: 'either', action: 'sidebar' },
-  { keys: 'Ctrl+J', key: 'j', ctrl: true, shift: 'either', action: 'ai' },
-  { keys: 'Ctrl+K', key: 'k', ctrl: true, shift: 'either', action: 'outline' },
-  { keys: 'Ctrl+E', key: 'e', ctrl: true, shift: 'either', action: 'vault' },
-  { keys: 'any other key with Ctrl', ctrl: true, shift: 'either' },
-];
+function rowOf(id: string, binding: KeyBinding): KeyRow {
+  const parts = binding.keys.split('+');
+  const key = parts.pop()!.toLowerCase();
+  const unknown = parts.filter((part) => part !== 'Ctrl' && part !== 'Shift');
+  if (unknown.length > 0 || key === '') throw new Error(`Cannot read the keys ${binding.keys} of ${id}`);
+  const shift = parts.includes('Shift') ? 'with' : binding.orShift ? 'either' : 'without';
+  return { id, keys: binding.keys, key, ctrl: parts.includes('Ctrl'), shift, preventDefault: !binding.leaveToView };
+}
+
+/**
+ * Every command's keys. No two rows match the same press (the tests hold the
+ * table to that), so the order they are tried in never decides; a press that
+ * matches none is left to the web view.
+ */
+export const keymap: readonly KeyRow[] = commandTable.flatMap((command) =>
+  (command.keys ?? []).map((binding) => rowOf(command.id, binding)),
+);
 
 export interface ShortcutMatch {
-  action?: ShortcutAction;
+  /** The command to run. */
+  id?: string;
   /** Whether the web view's own handling of the key is to be suppressed. */
   preventDefault: boolean;
 }
@@ -84,16 +63,16 @@ function keyOf({ key, code = '' }: KeyPress): string {
   return keysOfCodes[code] ?? code.toLowerCase();
 }
 
-/** The first row of the table the key press matches; Meta counts as Ctrl and Alt is ignored. */
+// Meta counts as Ctrl and Alt is not looked at.
+function rowMatches(row: KeyRow, press: KeyPress): boolean {
+  if (row.ctrl !== (press.ctrlKey || press.metaKey)) return false;
+  if (row.shift === 'with' && !press.shiftKey) return false;
+  if (row.shift === 'without' && press.shiftKey) return false;
+  return row.key === keyOf(press);
+}
+
+/** The command a key press runs, if any, and whether the web view is to see the key too. */
 export function matchShortcut(press: KeyPress): ShortcutMatch {
-  const ctrl = press.ctrlKey || press.metaKey;
-  const key = keyOf(press);
-  for (const row of shortcutTable) {
-    if (row.ctrl !== ctrl) continue;
-    if (row.shift === 'with' && !press.shiftKey) continue;
-    if (row.shift === 'without' && press.shiftKey) continue;
-    if (row.key !== undefined && row.key !== key) continue;
-    return { action: row.action, preventDefault: row.action !== undefined && row.action !== 'escape' };
-  }
-  return { preventDefault: false };
+  const row = keymap.find((candidate) => rowMatches(candidate, press));
+  return row ? { id: row.id, preventDefault: row.preventDefault } : { preventDefault: false };
 }

@@ -1,5 +1,5 @@
 import type { DiskStamp } from '../host/documentFiles';
-import { fileName } from '../base/paths';
+import { lastSegment } from '../base/paths';
 
 /** An outside change to a tab's file that the user has not answered yet. */
 export type DiskChange = { kind: 'changed'; stamp: DiskStamp } | { kind: 'deleted' };
@@ -22,9 +22,13 @@ export interface DocumentTab {
   diskChange?: DiskChange;
 }
 
-/** The tab's last path segment, or "untitled.md" when it has no path. */
+/**
+ * The document's name wherever it is shown or offered (tab, toolbar, messages,
+ * an export's suggested file name): its last path segment, or "untitled.md"
+ * when it has no path.
+ */
 export function tabTitle(tab: Pick<DocumentTab, 'filePath'>): string {
-  return fileName(tab.filePath);
+  return tab.filePath ? lastSegment(tab.filePath) : 'untitled.md';
 }
 
 /** Dirty while the text differs from what is on disk, so undoing every edit makes it clean. */

@@ -1,17 +1,18 @@
 import { useEffect, useState } from 'react';
-import { onOpenExternal, startupDocumentHeld } from '../host/hostClient';
+import { onOpenExternal, onOpenText, startupDocumentHeld } from '../host/hostClient';
 
 /** How long the workspace goes without drawing its first tab while a start-up document is on its way. */
 export const STARTUP_DOCUMENT_WAIT_MS = 3000;
 
 /**
- * Opens every document the system asks the program to open. Returns true
- * while the host still holds the document the program was started with: the
- * workspace then leaves its first tab undrawn, since that document replaces
- * it as soon as it is read, and drawing the welcome first (its preview,
- * diagrams and math) would only make the document wait.
+ * Opens every document the system asks the program to open, and the text it
+ * was given to open untitled. Returns true while the host still holds what
+ * the program was started with: the workspace then leaves its first tab
+ * undrawn, since that document replaces it as soon as it is read, and drawing
+ * the welcome first (its preview, diagrams and math) would only make the
+ * document wait.
  */
-export function useExternalDocuments(open: (path: string) => Promise<void>): boolean {
+export function useExternalDocuments(open: (path: string) => Promise<void>, openText: (text: string) => void): boolean {
   const [waiting, setWaiting] = useState(startupDocumentHeld);
 
   useEffect(() => {
@@ -23,19 +24,23 @@ export function useExternalDocuments(open: (path: string) => Promise<void>): boo
   }, [waiting]);
 
   useEffect(() => {
-    let stop: (() => void) | undefined;
+    const stops: (() => void)[] = [];
     let gone = false;
+    const keep = (unlisten: () => void) => (gone ? unlisten() : stops.push(unlisten));
+    // Started with both a document and a text, the page waits for the later one.
+    const arrived = () => setWaiting(startupDocumentHeld());
     onOpenExternal((path) => {
-      void open(path).finally(() => setWaiting(false));
-    }).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      () => setWaiting(false),
-    );
+      void open(path).finally(arrived);
+    }).then(keep, () => setWaiting(false));
+    onOpenText((text) => {
+      openText(text);
+      arrived();
+    }).then(keep, () => setWaiting(false));
     return () => {
       gone = true;
-      stop?.();
+      for (const stop of stops) stop();
     };
-  }, [open]);
+  }, [open, openText]);
 
   return waiting;
 }

@@ -1,7 +1,7 @@
 import type { DiskStamp } from '../host/documentFiles';
 import type { DocumentTab } from './documentTab';
 import { uniformLineBreaks } from '../base/lineEndings';
-import { fileName, lastSegment } from '../base/paths';
+import { lastSegment } from '../base/paths';
 
 /** The open documents and which one is shown. The list is never empty. */
 export interface TabsState {
@@ -127,9 +127,4 @@ export function windowCloseQuestion(dirtyCount: number): string {
   return dirtyCount === 1
     ? '1 document has unsaved changes. Close anyway?'
     : `${dirtyCount} documents have unsaved changes. Close anyway?`;
-}
-
-/** The name an export suggests: the file's name, or "untitled.md". */
-export function suggestedName(tab: DocumentTab): string {
-  return fileName(tab.filePath);
 }

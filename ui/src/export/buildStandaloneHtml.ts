@@ -1,10 +1,7 @@
-import type { Mermaid } from 'mermaid';
-import { errorText } from '../host/transport';
 import { buildExportHtml } from './buildExportHtml';
 import { escapeHtml } from './escapeHtml';
-import { loadMermaid } from '../render/loadMermaid';
-
-const diagramMarker = 'class="mermaid-graph"';
+import { diagramPlaceholders, hasDiagram } from '../render/diagramFence';
+import { loadDiagramDrawer, showDiagram } from '../render/diagramDrawing';
 
 /**
  * The export document with every diagram drawn as inline SVG, so the file
@@ -13,20 +10,9 @@ const diagramMarker = 'class="mermaid-graph"';
  */
 export async function buildStandaloneHtml(source: string, title: string, theme: string): Promise<string> {
   const html = buildExportHtml(source, title, theme);
-  // The renderer escapes quotes in text, so only a real placeholder matches.
-  if (!html.includes(diagramMarker)) return html;
-
-  let mermaid: Mermaid;
-  try {
-    mermaid = await loadMermaid();
-    mermaid.initialize({
-      startOnLoad: false,
-      theme: theme === 'dark' ? 'dark' : 'default',
-      securityLevel: 'strict',
-    });
-  } catch {
-    return html;
-  }
+  if (!hasDiagram(html)) return html;
+  const drawer = await loadDiagramDrawer({ theme: theme === 'dark' ? 'dark' : 'default', idPrefix: 'mexp' });
+  if (!drawer) return html;
 
   // The copy lives in an inert document: attached to the UI page, its style
   // element would restyle the editor's own body while diagrams are drawn and
@@ -34,10 +20,7 @@ export async function buildStandaloneHtml(source: string, title: string, theme: 
   // scratch element on the UI page, so nothing here needs to be on screen.
   const container = document.implementation.createHTMLDocument('').createElement('div');
   container.innerHTML = html;
-  const placeholders = Array.from(container.querySelectorAll<HTMLElement>('.mermaid-graph'));
-  for (const [index, placeholder] of placeholders.entries()) {
-    await drawDiagram(mermaid, placeholder, `mexp-${Date.now()}-${index}`);
-  }
+  await drawer.draw(diagramPlaceholders(container), showDiagram);
   return (
     '<!doctype html><html><head><meta charset="utf-8"><title>' +
     escapeHtml(title) +
@@ -45,17 +28,4 @@ export async function buildStandaloneHtml(source: string, title: string, theme: 
     container.innerHTML +
     '</body></html>'
   );
-}
-
-async function drawDiagram(mermaid: Mermaid, placeholder: HTMLElement, id: string): Promise<void> {
-  try {
-    const diagram = decodeURIComponent(placeholder.getAttribute('data-source') ?? '');
-    const { svg } = await mermaid.render(id, diagram);
-    placeholder.innerHTML = svg;
-  } catch (failure) {
-    placeholder.innerHTML = `<pre class="mermaid-error">${escapeHtml(errorText(failure))}</pre>`;
-    // On a syntax error the library throws before removing its scratch
-    // element, which would otherwise linger at the bottom of the UI page.
-    document.getElementById('d' + id)?.remove();
-  }
 }

@@ -1,6 +1,6 @@
 import type { HtmlImage } from 'docx/html';
-import type { Mermaid } from 'mermaid';
-import { loadMermaid } from '../render/loadMermaid';
+import { diagramPlaceholders, hasDiagram } from '../render/diagramFence';
+import { loadDiagramDrawer } from '../render/diagramDrawing';
 
 /** The export HTML with drawn diagrams standing as images, and those images by the address the HTML gives them. */
 export interface DiagramPictures {
@@ -20,24 +20,15 @@ const PNG_SCALE = 2;
  */
 export async function diagramPictures(html: string): Promise<DiagramPictures> {
   const images: Record<string, HtmlImage> = {};
-  // The renderer escapes quotes in text, so only a real placeholder matches.
-  if (!html.includes('class="mermaid-graph"')) return { html, images };
-
-  let mermaid: Mermaid;
-  try {
-    mermaid = await loadMermaid();
-    // Labels drawn as HTML inside the SVG would keep it off a canvas, so they are SVG text here.
-    mermaid.initialize({ startOnLoad: false, theme: 'default', securityLevel: 'strict', htmlLabels: false });
-  } catch {
-    return { html, images };
-  }
+  if (!hasDiagram(html)) return { html, images };
+  // Labels drawn as HTML inside the SVG would keep it off a canvas.
+  const drawer = await loadDiagramDrawer({ theme: 'default', svgLabels: true, idPrefix: 'mdocx' });
+  if (!drawer) return { html, images };
 
   const doc = new DOMParser().parseFromString(html, 'text/html');
-  const placeholders = Array.from(doc.querySelectorAll<HTMLElement>('.mermaid-graph'));
-  for (const [index, placeholder] of placeholders.entries()) {
-    const id = `mdocx-${Date.now()}-${index}`;
-    const picture = await drawPicture(mermaid, diagramSource(placeholder), id);
-    if (!picture) continue;
+  await drawer.draw(diagramPlaceholders(doc), async (placeholder, outcome, index) => {
+    const picture = 'svg' in outcome ? await pictureOf(outcome.svg) : undefined;
+    if (!picture) return;
     const address = `diagram-${index + 1}.svg`;
     images[address] = { data: new TextEncoder().encode(picture.svg), fallback: picture.png };
     const image = doc.createElement('img');
@@ -46,7 +37,7 @@ export async function diagramPictures(html: string): Promise<DiagramPictures> {
     image.width = picture.width;
     image.height = picture.height;
     placeholder.replaceChildren(image);
-  }
+  });
   return { html: '<!doctype html>\n' + doc.documentElement.outerHTML, images };
 }
 
@@ -57,15 +48,12 @@ interface Picture {
   height: number;
 }
 
-async function drawPicture(mermaid: Mermaid, source: string, id: string): Promise<Picture | undefined> {
+async function pictureOf(svg: string): Promise<Picture | undefined> {
+  const sized = withPixelSize(svg);
+  if (!sized) return undefined;
   try {
-    const { svg } = await mermaid.render(id, source);
-    const sized = withPixelSize(svg);
-    if (!sized) return undefined;
     return { ...sized, png: await rasterise(sized.svg, sized.width, sized.height) };
   } catch {
-    // On a syntax error the library throws before removing its scratch element.
-    document.getElementById('d' + id)?.remove();
     return undefined;
   }
 }
@@ -101,13 +89,4 @@ async function rasterise(svg: string, width: number, height: number): Promise<Ui
   const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
   if (!blob) throw new Error('no PNG');
   return new Uint8Array(await blob.arrayBuffer());
-}
-
-function diagramSource(element: Element): string {
-  const encoded = element.getAttribute('data-source') ?? '';
-  try {
-    return decodeURIComponent(encoded);
-  } catch {
-    return encoded;
-  }
 }

@@ -1,3 +1,6 @@
+/** The formats a document exports to. */
+export type ExportKind = 'pdf' | 'html' | 'docx';
+
 /** What the workspace hands an export flow. */
 export interface ExportJob {
   source: string;

@@ -24,8 +24,8 @@ export interface StampedDocument {
 }
 
 /**
- * Reads a document; like `readFile`, it puts the path at the front of the
- * recent list, unless `recent` is false (taking in another program's change).
+ * Reads a document and puts its path at the front of the recent list, unless
+ * `recent` is false (taking in another program's change).
  */
 export function readDocument(path: string, recent = true): Promise<StampedDocument> {
   return invoke<StampedDocument>('read_document', recent ? { path } : { path, recent });

@@ -1,11 +1,5 @@
 import { errorText, transport, type DialogFilter } from './transport';
 
-/** A document as the host read it. */
-export interface OpenedDocument {
-  path: string;
-  content: string;
-}
-
 /** Outcome of an export save dialog: cancelled ({}), a path, or an error for the user. */
 export type SaveOutcome = { path?: undefined; error?: undefined } | { path: string } | { error: string };
 
@@ -33,10 +27,6 @@ export async function pickMarkdownFile(): Promise<string | undefined> {
 export async function pickFolder(): Promise<string | undefined> {
   const picked = await transport().shell('open_dialog', { multiple: false, directory: true, filters: [] });
   return typeof picked === 'string' ? picked : undefined;
-}
-
-export function readFile(path: string): Promise<OpenedDocument> {
-  return invoke<OpenedDocument>('read_file_path', { path });
 }
 
 export async function saveFile(path: string, content: string): Promise<void> {
@@ -138,6 +128,7 @@ export async function enableSpellChecking(): Promise<void> {
 }
 
 const openExternalEvent = 'file://open-external';
+const openTextEvent = 'file://open-text';
 
 /** Subscribes to documents the system asked the program to open; returns the unsubscribe. */
 export function onOpenExternal(handler: (path: string) => void): Promise<() => void> {
@@ -146,9 +137,18 @@ export function onOpenExternal(handler: (path: string) => void): Promise<() => v
   });
 }
 
-/** Whether the host was started with a document it sends as soon as the page listens. */
+/** Subscribes to text the program was given to open untitled (its standard input); returns the unsubscribe. */
+export function onOpenText(handler: (text: string) => void): Promise<() => void> {
+  return transport().listen(openTextEvent, (payload) => {
+    const text = (payload as { text?: unknown } | null)?.text;
+    if (typeof text === 'string') handler(text);
+  });
+}
+
+/** Whether the host was started with a document or a text it sends as soon as the page listens. */
 export function startupDocumentHeld(): boolean {
-  return transport().held?.(openExternalEvent) === true;
+  const host = transport();
+  return host.held?.(openExternalEvent) === true || host.held?.(openTextEvent) === true;
 }
 
 /** Subscribes to the window's close request; the answer goes back with `answerClose`. */

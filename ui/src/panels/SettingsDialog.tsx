@@ -1,5 +1,6 @@
-import { useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import { Icon } from '../base/Icon';
+import { Modal } from '../base/Modal';
 import { densityChoices } from '../settings/density';
 import { colorsOf } from '../settings/themeColors';
 import { editorFontChoices, previewFontChoices, themes, type Settings } from '../settings/settings';
@@ -14,8 +15,6 @@ import {
   type SettingsSection,
   type Slider,
 } from './settingsForm';
-import { useDialogFocus } from './useDialogFocus';
-import './modal.css';
 import './settingsDialog.css';
 
 export interface SettingsDialogProps {
@@ -59,7 +58,6 @@ function SettingsPanel({ settings, section, onSection, onClose, onChange }: Sett
     setWorking(settings);
     latest.current = settings;
   }
-  const { ref, onKeyDown: trapTab } = useDialogFocus<HTMLDivElement>();
 
   const put = (record: Settings) => {
     latest.current = record;
@@ -68,75 +66,45 @@ function SettingsPanel({ settings, section, onSection, onClose, onChange }: Sett
   };
   const change: Change = (field, value) => put(withField(latest.current, field, value));
 
-  const onKeyDown = (event: KeyboardEvent) => {
-    // A modal dialog: the window's shortcuts (the palette, focus mode, the
-    // Escape that ends focus mode) would act on the page behind it.
-    event.stopPropagation();
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      onClose();
-      return;
-    }
-    trapTab(event);
-  };
-
   return (
-    <div
-      className="modal-backdrop"
-      onMouseDown={(event) => {
-        if (event.target !== event.currentTarget) return;
-        // Keeps the focus where it is, so that closing can hand it to the editor.
-        event.preventDefault();
-        onClose();
-      }}
-    >
-      <div
-        className="modal modal-wide settings-modal"
-        role="dialog"
-        aria-modal="true"
-        aria-label="Settings"
-        tabIndex={-1}
-        ref={ref}
-        onKeyDown={onKeyDown}
-      >
-        <div className="settings-header">
-          <h2>
-            <Icon name="cog" size={18} />
-            {' Settings'}
-          </h2>
-          <button className="settings-close" title="Close (Esc)" aria-label="Close" onClick={onClose}>
-            <Icon name="x" size={16} />
-          </button>
-        </div>
-        <div className="settings-body">
-          <nav className="settings-tabs">
-            {settingsSections.map(({ id, label, icon }) => (
-              <button
-                key={id}
-                className={id === section ? 'active' : undefined}
-                aria-current={id === section ? 'page' : undefined}
-                onClick={() => onSection(id)}
-              >
-                <Icon name={icon} />
-                {` ${label}`}
-              </button>
-            ))}
-          </nav>
-          <section className="settings-content" aria-label={settingsSections.find((s) => s.id === section)?.label}>
-            {section === 'appearance' && <AppearanceSection working={working} change={change} />}
-            {section === 'editor' && <EditorSection working={working} change={change} />}
-            {section === 'preview' && <PreviewSection working={working} change={change} />}
-            {section === 'startup' && <StartupSection working={working} change={change} />}
-          </section>
-        </div>
-        <div className="settings-footer">
-          <button onClick={() => put(resetRecord())}>Reset to defaults</button>
-          <button className="primary" onClick={onClose}>
-            Done
-          </button>
-        </div>
+    <Modal label="Settings" className="modal-wide settings-modal" onClose={onClose} onEscape={onClose}>
+      <div className="settings-header">
+        <h2>
+          <Icon name="cog" size={18} />
+          {' Settings'}
+        </h2>
+        <button className="settings-close" title="Close (Esc)" aria-label="Close" onClick={onClose}>
+          <Icon name="x" size={16} />
+        </button>
       </div>
-    </div>
+      <div className="settings-body">
+        <nav className="settings-tabs">
+          {settingsSections.map(({ id, label, icon }) => (
+            <button
+              key={id}
+              className={id === section ? 'active' : undefined}
+              aria-current={id === section ? 'page' : undefined}
+              onClick={() => onSection(id)}
+            >
+              <Icon name={icon} />
+              {` ${label}`}
+            </button>
+          ))}
+        </nav>
+        <section className="settings-content" aria-label={settingsSections.find((s) => s.id === section)?.label}>
+          {section === 'appearance' && <AppearanceSection working={working} change={change} />}
+          {section === 'editor' && <EditorSection working={working} change={change} />}
+          {section === 'preview' && <PreviewSection working={working} change={change} />}
+          {section === 'startup' && <StartupSection working={working} change={change} />}
+        </section>
+      </div>
+      <div className="settings-footer">
+        <button onClick={() => put(resetRecord())}>Reset to defaults</button>
+        <button className="primary" onClick={onClose}>
+          Done
+        </button>
+      </div>
+    </Modal>
   );
 }
 
@@ -196,19 +164,7 @@ function AppearanceSection({ working, change }: SectionProps) {
 function EditorSection({ working, change }: SectionProps) {
   return (
     <>
-      <Field label="Editor font">
-        <select
-          aria-label="Editor font"
-          value={working.editorFontFamily}
-          onChange={(event) => change('editorFontFamily', event.target.value)}
-        >
-          {editorFontChoices.map((choice) => (
-            <option key={choice.value} value={choice.value}>
-              {choice.label}
-            </option>
-          ))}
-        </select>
-      </Field>
+      <FontField label="Editor font" field="editorFontFamily" choices={editorFontChoices} working={working} change={change} />
       <SliderField slider={sliders.editorFontSize} working={working} change={change} />
       <SliderField slider={sliders.editorLineHeight} working={working} change={change} />
       <Field label="Tab size">
@@ -240,19 +196,7 @@ function EditorSection({ working, change }: SectionProps) {
 function PreviewSection({ working, change }: SectionProps) {
   return (
     <>
-      <Field label="Preview font">
-        <select
-          aria-label="Preview font"
-          value={working.previewFontFamily}
-          onChange={(event) => change('previewFontFamily', event.target.value)}
-        >
-          {previewFontChoices.map((choice) => (
-            <option key={choice.value} value={choice.value}>
-              {choice.label}
-            </option>
-          ))}
-        </select>
-      </Field>
+      <FontField label="Preview font" field="previewFontFamily" choices={previewFontChoices} working={working} change={change} />
       <SliderField slider={sliders.previewFontSize} working={working} change={change} />
       <SliderField
         slider={sliders.previewMaxWidth}
@@ -297,6 +241,30 @@ function Field({ label, hint, children }: { label: string; hint?: string; childr
       {hint && <div className="settings-hint">{hint}</div>}
       <div className="settings-control">{children}</div>
     </div>
+  );
+}
+
+function FontField({
+  label,
+  field,
+  choices,
+  working,
+  change,
+}: SectionProps & {
+  label: string;
+  field: 'editorFontFamily' | 'previewFontFamily';
+  choices: readonly { value: string; label: string }[];
+}) {
+  return (
+    <Field label={label}>
+      <select aria-label={label} value={working[field]} onChange={(event) => change(field, event.target.value)}>
+        {choices.map((choice) => (
+          <option key={choice.value} value={choice.value}>
+            {choice.label}
+          </option>
+        ))}
+      </select>
+    </Field>
   );
 }
 

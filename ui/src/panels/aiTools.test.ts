@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { isExternalLink } from '../host/hostClient';
-import { aiServices, quickPrompts, servicesIn, type AiCategory } from './aiTools';
+import { aiServices } from '../base/aiServices';
+import { quickPrompts, servicesIn, type AiCategory } from './aiTools';
 import { estimateTokens, meterFor } from './aiMeter';
 
 describe('the token and cost meter', () => {

@@ -1,29 +1,8 @@
-/** The kinds of AI service the pane's filter offers, in its order. */
-export const aiCategories = ['all', 'chat', 'writing', 'research', 'image'] as const;
+import { aiServiceCategories, aiServices, type AiService } from '../base/aiServices';
+
+/** The pane's filter, in its order: every service, or those of one category. */
+export const aiCategories = ['all', ...aiServiceCategories] as const;
 export type AiCategory = (typeof aiCategories)[number];
-
-export interface AiService {
-  id: string;
-  name: string;
-  tagline: string;
-  category: Exclude<AiCategory, 'all'>;
-  freeTier: boolean;
-  url: string;
-}
-
-/** The services the pane links to, in the order it lists them. */
-export const aiServices: readonly AiService[] = [
-  { id: 'claude', name: 'Claude', tagline: 'Best for long-form writing & analysis', category: 'chat', freeTier: true, url: 'https://claude.ai' },
-  { id: 'chatgpt', name: 'ChatGPT', tagline: 'Most popular AI assistant', category: 'chat', freeTier: true, url: 'https://chatgpt.com' },
-  { id: 'gemini', name: 'Gemini', tagline: "Google's multimodal AI", category: 'chat', freeTier: true, url: 'https://gemini.google.com' },
-  { id: 'perplexity', name: 'Perplexity', tagline: 'AI-powered research with sources', category: 'research', freeTier: true, url: 'https://www.perplexity.ai' },
-  { id: 'jasper', name: 'Jasper', tagline: 'AI copywriter for marketing', category: 'writing', freeTier: false, url: 'https://www.jasper.ai' },
-  { id: 'writesonic', name: 'Writesonic', tagline: 'SEO-optimized AI writing', category: 'writing', freeTier: false, url: 'https://writesonic.com' },
-  { id: 'copy-ai', name: 'Copy.ai', tagline: 'Sales & marketing copy', category: 'writing', freeTier: false, url: 'https://www.copy.ai' },
-  { id: 'grammarly', name: 'Grammarly', tagline: 'AI grammar & style', category: 'writing', freeTier: false, url: 'https://www.grammarly.com' },
-  { id: 'midjourney', name: 'Midjourney', tagline: 'AI image generation', category: 'image', freeTier: false, url: 'https://www.midjourney.com' },
-  { id: 'dalle', name: 'DALL·E', tagline: 'OpenAI image generation', category: 'image', freeTier: false, url: 'https://openai.com/dall-e-3' },
-];
 
 /** The services a category lists, in table order. */
 export function servicesIn(category: AiCategory): readonly AiService[] {

@@ -15,15 +15,12 @@ export interface WelcomeDialogState {
 /**
  * The welcome dialog's flag and its two ways out. Either way the first-run
  * marker is written (a failure only means the welcome comes back next time)
- * and the dialog stays until the host has answered, then closes and hands
- * the focus on with `afterClose`.
+ * and the dialog stays until the host has answered, then closes.
  */
-export function useWelcomeDialog(show: (text: string) => void, afterClose: () => void): WelcomeDialogState {
+export function useWelcomeDialog(show: (text: string) => void): WelcomeDialogState {
   const [open, setOpen] = useState(false);
   // A second click while the host works would register and write twice.
   const busy = useRef(false);
-  const latestAfterClose = useRef(afterClose);
-  latestAfterClose.current = afterClose;
 
   return useMemo(() => {
     const finish = async (first?: () => Promise<void>) => {
@@ -35,7 +32,6 @@ export function useWelcomeDialog(show: (text: string) => void, afterClose: () =>
       } finally {
         busy.current = false;
         setOpen(false);
-        latestAfterClose.current();
       }
     };
     return {

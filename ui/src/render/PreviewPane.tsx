@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, type MouseEvent } from
 import { openExternalLink } from '../host/hostClient';
 import { fontStack, isDarkTheme, type Settings } from '../settings/settings';
 import { blockRenderer } from './blockRenderer';
-import { drawDiagrams, type DrawnDiagrams } from './drawDiagrams';
+import { drawPreviewDiagrams, type DrawnDiagrams } from './previewDiagrams';
 import { firstLook } from './firstLook';
 import { linkAction } from './previewLinks';
 import type { RenderResponse } from './renderPatches';
@@ -60,7 +60,7 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
     if (!virtual) return;
     const cancelled = () => passRef.current !== pass;
     // Drawn diagrams change their blocks' heights, which a long article keeps track of.
-    void drawDiagrams(virtual.diagrams(), darkRef.current, drawnRef.current, cancelled).then(() => {
+    void drawPreviewDiagrams(virtual.diagrams(), darkRef.current, drawnRef.current, cancelled).then(() => {
       if (!cancelled()) virtual.relayoutSoon();
     });
   }, []);

@@ -1,3 +1,5 @@
+import { diagramPlaceholders } from './diagramFence';
+
 /** One top-level block of the article as shown: its nodes and the diagram placeholders among them. */
 export interface ShownBlock {
   nodes: Node[];
@@ -99,6 +101,6 @@ export function buildBlocks(doc: Document, html: readonly string[]): ShownBlock[
   }
   return parts.map((part) => ({
     nodes: Array.from(part.content.childNodes),
-    diagrams: Array.from(part.content.querySelectorAll<HTMLElement>('.mermaid-graph')),
+    diagrams: diagramPlaceholders(part.content),
   }));
 }

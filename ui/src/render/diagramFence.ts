@@ -16,10 +16,23 @@ export function diagramFence(md: MarkdownIt): void {
   };
 }
 
+// The renderer escapes quotes in text, so only a real placeholder holds this.
+const placeholderMarker = 'class="mermaid-graph"';
+
+/** Whether rendered HTML holds a diagram placeholder, without parsing it. */
+export function hasDiagram(html: string): boolean {
+  return html.includes(placeholderMarker);
+}
+
+/** The diagram placeholders below `root`, in document order. */
+export function diagramPlaceholders(root: ParentNode): HTMLElement[] {
+  return Array.from(root.querySelectorAll<HTMLElement>('.mermaid-graph'));
+}
+
 function diagramPlaceholder(source: string, escapeHtml: (text: string) => string): string {
   // encodeURIComponent throws on a lone surrogate, which typing can produce.
   const encoded = encodeURIComponent(wellFormed(source));
-  return `<div class="mermaid-graph" data-source="${encoded}"><pre>${escapeHtml(source)}</pre></div>`;
+  return `<div ${placeholderMarker} data-source="${encoded}"><pre>${escapeHtml(source)}</pre></div>`;
 }
 
 const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;

@@ -98,8 +98,6 @@ export const previewFontChoices = [
   { value: 'jetbrains-mono', label: 'JetBrains Mono' },
 ] as const;
 
-export { densityChoices, densityPresets } from './density';
-
 // The guard only throws out values that would break the page, not values the
 // dialog merely would not offer: a hand-edited 30 px editor font is a choice,
 // a 0 px or 1e9 px one is a broken file.

@@ -1,7 +1,8 @@
 import { memo, useRef, type MouseEvent } from 'react';
 import { isDirty, tabTitle, type DocumentTab } from '../documents/documentTab';
 import { Icon } from '../base/Icon';
-import { keepFocusOnPress } from '../base/ToolButton';
+import { keepFocusOnPress, toolTip } from '../base/ToolButton';
+import { shortcutOf } from '../commands/registry';
 import './chrome.css';
 
 export interface TabBarProps {
@@ -13,6 +14,9 @@ export interface TabBarProps {
 }
 
 const MIDDLE_BUTTON = 1;
+
+const closeHint = toolTip('Close', shortcutOf('file.close'));
+const newTabHint = toolTip('New tab', shortcutOf('file.new'));
 
 interface TabProps {
   tab: DocumentTab;
@@ -63,7 +67,7 @@ const Tab = memo(function Tab({ tab, active, onSwitch, onClose }: TabProps) {
           {'\u2022'}
         </span>
       )}
-      <span className="tab-close" role="button" aria-label="Close" title="Close (Ctrl+W)" onClick={close}>
+      <span className="tab-close" role="button" aria-label="Close" title={closeHint} onClick={close}>
         <Icon name="x" size={11} />
       </span>
     </button>
@@ -83,7 +87,7 @@ export const TabBar = memo(function TabBar({ tabs, activeId, onSwitch, onClose, 
       <button
         type="button"
         className="tab-new"
-        title="New tab (Ctrl+T)"
+        title={newTabHint}
         aria-label="New tab"
         onMouseDown={keepFocusOnPress}
         onClick={onNewTab}

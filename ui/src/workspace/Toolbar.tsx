@@ -1,11 +1,11 @@
 import { memo } from 'react';
 import type { ViewMode } from '../settings/settings';
-import { fileName } from '../base/paths';
 import { Icon } from '../base/Icon';
 import { ToolButton, ViewButton } from '../base/ToolButton';
+import { toolbarShortcutOf } from '../commands/registry';
+import { tabTitle } from '../documents/documentTab';
+import type { ExportKind } from '../export/exportTypes';
 import './chrome.css';
-
-export type ExportKind = 'pdf' | 'html' | 'docx';
 
 export interface ToolbarProps {
   filePath: string | undefined;
@@ -53,13 +53,13 @@ export const Toolbar = memo(function Toolbar(props: ToolbarProps) {
   const { filePath, dirty, viewMode, isDark } = props;
   return (
     <header className="toolbar">
-      <ToolButton icon="sidebar-left" label="Sidebar" shortcut="Ctrl+B" active={props.sidebarOpen} onClick={props.onToggleSidebar} />
+      <ToolButton icon="sidebar-left" label="Sidebar" shortcut={toolbarShortcutOf('view.sidebar')} active={props.sidebarOpen} onClick={props.onToggleSidebar} />
       <Divider />
       <div className="toolbar-group">
-        <ToolButton icon="new" label="New" shortcut="Ctrl+N" onClick={props.onNew} />
-        <ToolButton icon="open" label="Open" shortcut="Ctrl+O" onClick={props.onOpen} />
-        <ToolButton icon="save" label="Save" shortcut="Ctrl+S" onClick={props.onSave} />
-        <ToolButton icon="save-as" label="Save As" shortcut="Ctrl+Shift+S" onClick={props.onSaveAs} />
+        <ToolButton icon="new" label="New" shortcut={toolbarShortcutOf('file.new')} onClick={props.onNew} />
+        <ToolButton icon="open" label="Open" shortcut={toolbarShortcutOf('file.open')} onClick={props.onOpen} />
+        <ToolButton icon="save" label="Save" shortcut={toolbarShortcutOf('file.save')} onClick={props.onSave} />
+        <ToolButton icon="save-as" label="Save As" shortcut={toolbarShortcutOf('file.saveas')} onClick={props.onSaveAs} />
       </div>
       <Divider />
       <div className="toolbar-group view-toggle" role="group" aria-label="View mode">
@@ -70,7 +70,7 @@ export const Toolbar = memo(function Toolbar(props: ToolbarProps) {
       <Divider />
       <div className="toolbar-file" title={filePath || 'Unsaved document'}>
         <Icon name="file-text" size={14} />
-        <span className="file-name">{fileName(filePath)}</span>
+        <span className="file-name">{tabTitle({ filePath })}</span>
         {dirty && (
           <span className="dirty-indicator" title="Unsaved changes">
             {'\u2022'}
@@ -78,14 +78,14 @@ export const Toolbar = memo(function Toolbar(props: ToolbarProps) {
         )}
       </div>
       <div className="toolbar-spacer" />
-      <ToolButton icon="search" label="Find & replace" shortcut="Ctrl+F" onClick={props.onFind} />
-      <ToolButton icon="command" label="Command palette" shortcut="Ctrl+P" onClick={props.onCommandPalette} />
-      <ToolButton icon="focus" label="Focus mode" shortcut="F11" active={props.focusMode} onClick={props.onToggleFocus} />
-      <ToolButton icon="folder" label="Vault" shortcut="Ctrl+E" active={props.vaultOpen} onClick={props.onToggleVault} />
-      <ToolButton icon="outline" label="Outline" shortcut="Ctrl+K" active={props.outlineOpen} onClick={props.onToggleOutline} />
-      <ToolButton icon="sparkle" label="AI tools" shortcut="Ctrl+J" active={props.aiOpen} onClick={props.onToggleAI} />
+      <ToolButton icon="search" label="Find & replace" shortcut={toolbarShortcutOf('edit.find')} onClick={props.onFind} />
+      <ToolButton icon="command" label="Command palette" shortcut={toolbarShortcutOf('view.palette')} onClick={props.onCommandPalette} />
+      <ToolButton icon="focus" label="Focus mode" shortcut={toolbarShortcutOf('view.focus')} active={props.focusMode} onClick={props.onToggleFocus} />
+      <ToolButton icon="folder" label="Vault" shortcut={toolbarShortcutOf('view.vault')} active={props.vaultOpen} onClick={props.onToggleVault} />
+      <ToolButton icon="outline" label="Outline" shortcut={toolbarShortcutOf('view.outline')} active={props.outlineOpen} onClick={props.onToggleOutline} />
+      <ToolButton icon="sparkle" label="AI tools" shortcut={toolbarShortcutOf('view.ai')} active={props.aiOpen} onClick={props.onToggleAI} />
       <ToolButton icon={isDark ? 'sun' : 'moon'} label="Toggle theme" onClick={props.onTheme} />
-      <ToolButton icon="cog" label="Settings" shortcut="Ctrl+," onClick={props.onSettings} />
+      <ToolButton icon="cog" label="Settings" shortcut={toolbarShortcutOf('view.settings')} onClick={props.onSettings} />
       <Divider />
       <div className="toolbar-group export-group">
         {exportButtons.map((b) => (

@@ -10,8 +10,9 @@ import { applySettings, isDarkTheme, loadSettings, type ViewMode } from '../sett
 import { useSettingsRecord } from '../settings/useSettingsRecord';
 import { useStartupChoice } from '../settings/useStartupChoice';
 import { isDirty } from '../documents/documentTab';
-import { runExport, type ExportKind } from '../commands/exportCommand';
-import { buildCommands } from '../commands/commandList';
+import { runExport } from '../commands/exportCommand';
+import type { ExportKind } from '../export/exportTypes';
+import { buildCommands, type CommandActions } from '../commands/commandList';
 import { useDocuments } from '../documents/useDocuments';
 import { writeClipboard } from '../host/clipboard';
 import { useToast } from '../base/useToast';
@@ -49,8 +50,6 @@ const editorModule = import('../editor/EditorPane');
 const EditorPane = lazy(() => editorModule.then((module) => ({ default: module.EditorPane })));
 const FindPanel = lazy(() => import('../editor/FindPanel').then((module) => ({ default: module.FindPanel })));
 
-const noFollowUp = () => {};
-
 const nextViewMode: Record<ViewMode, ViewMode> = { split: 'editor', editor: 'preview', preview: 'split' };
 
 const lightThemeOnToggle = 'github-light';
@@ -78,7 +77,7 @@ export function Workspace() {
   const [cursor, setCursor] = useState<CursorPosition | null>(null);
   const [scrollRatio, setScrollRatio] = useState(0);
   // The editor takes the keys back by itself once the dialog's flag goes down.
-  const welcome = useWelcomeDialog(show, noFollowUp);
+  const welcome = useWelcomeDialog(show);
   const [editorViewSignal] = useState(() => new EditorViewSignal());
   const editorView = useEditorView(editorViewSignal);
   const findStore = useFindPanelState(focusMode);
@@ -115,8 +114,11 @@ export function Workspace() {
     switchTab: docs.switchTab,
     closeTab: docs.closeTab,
     closeActive: docs.closeActive,
+    nextTab: docs.nextTab,
+    previousTab: docs.previousTab,
     edit: docs.edit,
     setViewMode: (mode: ViewMode) => setViewMode(mode),
+    cycleViewMode: () => setViewMode((mode) => nextViewMode[mode]),
     changeSettings,
     toggleTheme: () =>
       changeSettings({ ...settings, themeName: isDark ? lightThemeOnToggle : darkThemeOnToggle }),
@@ -129,6 +131,7 @@ export function Workspace() {
     toggleVault: () => setVaultOpen((open) => !open),
     toggleSidebar: () => setSidebarOpen((open) => !open),
     openPalette: () => setPaletteOpen(true),
+    togglePalette: () => setPaletteOpen((open) => !open),
     closePalette: () => setPaletteOpen(false),
     openSettings: () => setSettingsOpen(true),
     closeSettings: () => {
@@ -142,6 +145,10 @@ export function Workspace() {
     closeFind: () => {
       setFindOpen(false);
       focusEditor();
+    },
+    escape: () => {
+      setFocusMode(false);
+      setFindOpen(false);
     },
     // The bar goes away with the answer; the keys go back to the editor.
     reloadFromDisk: () => {
@@ -167,13 +174,15 @@ export function Workspace() {
     insert: (text: string) => editor.current?.insertAtCursor(text),
   });
 
+  // The palette and the keys close the active tab; the tab bar closes the one it names.
+  const commandActions: CommandActions = useMemo(() => ({ ...act, closeTab: act.closeActive }), [act]);
   const commands = useMemo(
     () =>
       buildCommands(
         { isDark, focusMode, typewriter, outlineOpen, aiOpen, vaultOpen, sidebarOpen, wysiwyg: settings.wysiwyg },
-        { ...act, closeTab: act.closeActive },
+        commandActions,
       ),
-    [act, isDark, focusMode, typewriter, outlineOpen, aiOpen, vaultOpen, sidebarOpen, settings.wysiwyg],
+    [commandActions, isDark, focusMode, typewriter, outlineOpen, aiOpen, vaultOpen, sidebarOpen, settings.wysiwyg],
   );
 
   // Startup: the loaded record replaces the defaults; the first-run answer opens the welcome dialog.
@@ -195,33 +204,12 @@ export function Workspace() {
     };
   }, []);
 
-  const startupDocumentComing = useExternalDocuments(act.openPath);
+  const startupDocumentComing = useExternalDocuments(act.openPath, docs.openText);
 
   useFileDrop(docs.openText);
   useCloseGuard(() => docs.current().tabs.filter(isDirty).length, journal.flush);
 
-  useGlobalShortcuts({
-    settings: act.openSettings,
-    palette: () => setPaletteOpen((open) => !open),
-    find: act.find,
-    focus: act.toggleFocus,
-    escape: () => {
-      setFocusMode(false);
-      setFindOpen(false);
-    },
-    newTab: act.newTab,
-    closeTab: act.closeActive,
-    nextTab: docs.nextTab,
-    previousTab: docs.previousTab,
-    open: act.openFile,
-    save: act.save,
-    saveAs: act.saveAs,
-    cycleView: () => setViewMode((mode) => nextViewMode[mode]),
-    sidebar: act.toggleSidebar,
-    ai: act.toggleAI,
-    outline: act.toggleOutline,
-    vault: act.toggleVault,
-  });
+  useGlobalShortcuts(commandActions);
 
   return (
     <div className={focusMode ? 'app focus-active' : 'app'}>

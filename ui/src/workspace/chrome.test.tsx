@@ -1,7 +1,7 @@
 import type { ReactElement } from 'react';
 import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
-import { Icon, iconNames } from '../base/Icon';
+import { Icon, type IconName } from '../base/Icon';
 import { Toolbar, type ToolbarProps } from './Toolbar';
 import { TabBar } from './TabBar';
 import { StatusBar, type StatusBarProps } from './StatusBar';
@@ -59,14 +59,12 @@ const toolbarProps: ToolbarProps = {
 
 describe('Icon', () => {
   it('draws all thirty names on a 24 × 24 grid', () => {
-    expect([...iconNames].sort()).toEqual(
-      [
-        'new', 'open', 'save', 'save-as', 'pdf', 'docx', 'html', 'split', 'edit', 'eye', 'sun', 'moon', 'palette',
-        'sparkle', 'sidebar-left', 'search', 'command', 'focus', 'chevron-right', 'chevron-down', 'x', 'check', 'circle', 'list',
-        'outline', 'plus', 'cog', 'file-text', 'folder', 'clock',
-      ].sort(),
-    );
-    for (const name of iconNames) {
+    const names: IconName[] = [
+      'new', 'open', 'save', 'save-as', 'pdf', 'docx', 'html', 'split', 'edit', 'eye', 'sun', 'moon', 'palette',
+      'sparkle', 'sidebar-left', 'search', 'command', 'focus', 'chevron-right', 'chevron-down', 'x', 'check', 'circle', 'list',
+      'outline', 'plus', 'cog', 'file-text', 'folder', 'clock',
+    ];
+    for (const name of names) {
       const html = render(<Icon name={name} />);
       const svg = tags(html)[0];
       expect(svg.attrs).toMatchObject({ viewBox: '0 0 24 24', width: '16', height: '16', fill: 'none', stroke: 'currentColor' });

@@ -99,7 +99,8 @@ describe('vault pane', { timeout: 90_000 }, () => {
     await poll(() => page.locator('.vault-result-name').allTextContents()).toEqual(['monday.md', 'lab.md']);
     // The first, slower answer arrives later and changes nothing.
     await poll(() => page.evaluate(() => window.__fakeHost.state.answered.filter((c) => c === 'search_vault').length)).toBe(2);
-    await page.evaluate(() => new Promise((done) => setTimeout(done, 200)));
+    // Drawn by the second frame after it arrived, had it changed anything.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     expect(await page.locator('.vault-result-name').allTextContents()).toEqual(['monday.md', 'lab.md']);
     expect(await page.locator('.vault-pane > .pane-empty').count()).toBe(0);
   });

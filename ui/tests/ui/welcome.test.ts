@@ -47,9 +47,9 @@ describe('welcome dialog', { timeout: 90_000 }, () => {
   it('does not open once the first run is done, or when the check fails', async () => {
     for (const setup of [{ firstRun: false }, { failures: { first_run_check: 'data dir: unknown path' } }]) {
       const { page } = await start(setup);
-      await poll(async () => (await commands(page)).includes('first_run_check')).toBe(true);
-      // Lets the answer arrive and any render it causes be drawn.
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50)))));
+      await poll(() => page.evaluate(() => window.__fakeHost.state.answered.includes('first_run_check'))).toBe(true);
+      // Any render the answer causes is drawn by the second frame after it.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       expect(await welcome(page).count()).toBe(0);
       await session.current.close();
     }

@@ -42,7 +42,7 @@ export async function openApp(
   const context = await browser.newContext({ viewport: options.viewport ?? { width: 1440, height: 900 } });
   const page = await context.newPage();
   await page.addInitScript(recordPolicyViolations);
-  await page.addInitScript(installFakeHost, setup);
+  await page.addInitScript(installFakeHost, { appVersion: inject('appVersion'), ...setup });
   await options.beforeLoad?.(page);
   await page.goto(inject('baseUrl'));
   if (options.waitFor !== '') await page.waitForSelector(options.waitFor ?? '#root > *');

@@ -32,6 +32,8 @@ export interface FakeHostSetup {
   vaultRoot?: string | null;
   /** What runs that ended without cleaning up left behind, answered by `recover_documents`. */
   recovery?: { documents?: FakeRecoveredDocument[]; unreadable?: string[]; journaling?: boolean };
+  /** What `get_app_version` answers; `openApp` gives the program's own version. */
+  appVersion?: string;
 }
 
 /** A recovered document; its stamps are made from the files as they are. */
@@ -167,7 +169,7 @@ export function installFakeHost(setup: FakeHostSetup): void {
   };
 
   const commands: Record<string, (args: Record<string, unknown>) => unknown> = {
-    get_app_version: () => '0.1.0',
+    get_app_version: () => setup.appVersion,
     read_file_path: (args) => {
       const path = text(args, 'path', 'read_file_path');
       if (state.folders.includes(path)) throw 'Is a directory (os error 21)';

@@ -6,6 +6,7 @@ import type { TestProject } from 'vitest/node';
 declare module 'vitest' {
   export interface ProvidedContext {
     baseUrl: string;
+    appVersion: string;
   }
 }
 
@@ -27,6 +28,13 @@ export function policyFromLines(source: string): string {
     .map((line) => line.trim())
     .filter((line) => line !== '' && !line.startsWith('#'))
     .join('; ');
+}
+
+/** The program's version: the project version the top CMakeLists.txt gives the host. */
+function projectVersion(cmakeLists: string): string {
+  const version = /^project\(\s*\S+\s+VERSION\s+([0-9.]+)/m.exec(cmakeLists)?.[1];
+  if (!version) throw new Error('CMakeLists.txt declares no project version');
+  return version;
 }
 
 /**
@@ -62,5 +70,6 @@ export default async function setup(project: TestProject) {
   const address = server.address();
   if (!address || typeof address === 'string') throw new Error('no port');
   project.provide('baseUrl', `http://127.0.0.1:${address.port}/`);
+  project.provide('appVersion', projectVersion(await readFile(resolve(__dirname, '../../../../CMakeLists.txt'), 'utf8')));
   return () => new Promise<void>((done) => server.close(() => done()));
 }

@@ -7,27 +7,25 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, eventually } from './harness.mjs';
-import { decodePng } from './png.mjs';
+import { eventually } from '../harness.mjs';
+import { decodePng } from '../png.mjs';
+import { freshPage, openDocument } from './program.mjs';
 
 const slow = { timeout: 180_000 };
 
 describe('line numbers in the real program', () => {
   const notes = mkdtempSync(join(tmpdir(), 'velloran-e2e-gutter-'));
-  let app;
 
-  after(async () => {
-    await app?.quit();
-    rmSync(notes, { recursive: true, force: true });
-  });
+  after(() => rmSync(notes, { recursive: true, force: true }));
 
   it('are painted at once after a far jump in a 1 MB document', slow, async () => {
     const file = join(notes, 'long.md');
     let text = '';
     for (let i = 0; text.length < 1_000_000; i++) text += `## Section ${i}\n\nSome prose for section ${i}.\n\n- one\n- two\n\n`;
     writeFileSync(file, text);
-    app = await launch([file]);
+    const app = await freshPage();
     const { driver } = app;
+    await openDocument(app, file);
     await driver.manage().setTimeouts({ script: 120_000 });
     assert.ok(
       await eventually(() => driver.executeScript('return document.querySelector(".cm-content")?.textContent?.includes("Section 0") ?? false'), 60_000),

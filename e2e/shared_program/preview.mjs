@@ -6,18 +6,15 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, eventually } from './harness.mjs';
+import { eventually } from '../harness.mjs';
+import { freshPage, openDocument } from './program.mjs';
 
 const slow = { timeout: 120_000 };
 
 describe('the preview of a newly opened document in the real program', () => {
   const notes = mkdtempSync(join(tmpdir(), 'velloran-e2e-preview-'));
-  let app;
 
-  after(async () => {
-    await app?.quit();
-    rmSync(notes, { recursive: true, force: true });
-  });
+  after(() => rmSync(notes, { recursive: true, force: true }));
 
   it('never shows the previous document, while the long one renders', slow, async () => {
     const short = join(notes, 'short.md');
@@ -25,8 +22,9 @@ describe('the preview of a newly opened document in the real program', () => {
     writeFileSync(short, '# Alpha\n\nalphaword is only here.\n');
     // About 300 KB: its start is rendered first, the whole takes a while longer.
     writeFileSync(long, Array.from({ length: 5000 }, (_, i) => `## Part ${i}\n\nParagraph ${i} of the long document, with *some* words.\n`).join('\n'));
-    app = await launch([short]);
+    const app = await freshPage();
     const { driver } = app;
+    await openDocument(app, short);
     const shown = await eventually(
       () => driver.executeScript('return document.querySelector(".preview-pane article h1")?.textContent === "Alpha"'),
       30_000,

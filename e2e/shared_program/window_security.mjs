@@ -9,8 +9,8 @@ import { createServer } from 'node:http';
 import { mkdtempSync, writeFileSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { launch, eventually } from './harness.mjs';
+import { eventually, settled } from '../harness.mjs';
+import { freshPage, openDocument } from './program.mjs';
 
 const slow = { timeout: 120_000 };
 const refused = "refused: only the application's page may call the host";
@@ -63,7 +63,7 @@ describe('the window', () => {
   before(async () => {
     outside = await startOutside();
     dir = mkdtempSync(join(tmpdir(), 'velloran-e2e-security-'));
-    app = await launch([]);
+    app = await freshPage();
     const drawn = await eventually(
       () => app.driver.executeScript("return document.getElementById('root').childElementCount > 0"),
       30_000,
@@ -72,7 +72,6 @@ describe('the window', () => {
   }, slow);
 
   after(async () => {
-    await app?.quit();
     await outside?.close();
     if (dir) rmSync(dir, { recursive: true, force: true });
   });
@@ -212,11 +211,8 @@ describe('the window', () => {
         '',
       ].join('\n'),
     );
-    await driver.executeScript(
-      `${recordViolations}
-       window.__velloranEvents.dispatch('file://open-external', arguments[0]);`,
-      document,
-    );
+    await driver.executeScript(recordViolations);
+    await openDocument(app, document);
     const drawn = await eventually(
       () =>
         driver.executeScript(`
@@ -271,8 +267,9 @@ describe('the window', () => {
            : arguments[0];`,
         address,
       );
-      // A navigation that went through would have replaced the page by now.
-      await sleep(1000);
+      // Once the host has decided, a navigation it let through is under way,
+      // and WebDriver waits for it to end before it reads the address.
+      await settled(driver);
       assert.equal(await driver.getCurrentUrl(), 'velloran://app/index.html', address);
       assert.equal(await driver.executeScript('return window.__stillHere'), 'yes', address);
     }
@@ -285,7 +282,8 @@ describe('the window', () => {
     await driver.switchTo().frame(await driver.findElement({ id: 'sends-top-away' }));
     await driver.executeScript("top.location.href = 'velloran://app/no-such-page';");
     await driver.switchTo().defaultContent();
-    await sleep(1000);
+    await settled(driver);
+    assert.equal(await driver.getCurrentUrl(), 'velloran://app/index.html');
     assert.equal(await driver.executeScript('return window.__stillHere'), 'yes');
   });
 });

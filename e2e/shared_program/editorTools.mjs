@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, eventually as poll, selenium } from './harness.mjs';
+import { eventually as poll, selenium } from '../harness.mjs';
+import { freshPage, openDocument } from './program.mjs';
 
 const { By, Key } = selenium;
 const slow = { timeout: 180_000 };
@@ -30,18 +31,16 @@ describe('editor tools in the real program', () => {
 
   before(async () => {
     writeFileSync(note, '# Tools\n\nOne cat, two cats.\n');
-    app = await launch([note]);
+    app = await freshPage();
     driver = app.driver;
+    await openDocument(app, note);
     assert.ok(await eventually(async () => (await text('.toolbar-file .file-name')) === 'tools.md'));
     assert.ok(await eventually(async () => (await lines()).includes('One cat, two cats.')));
     // The welcome document's diagram and the first renders go by before the keys.
     assert.ok(await eventually(async () => (await text('.preview-pane article h1')) === 'Tools'));
   });
 
-  after(async () => {
-    await app?.quit();
-    rmSync(notes, { recursive: true, force: true });
-  });
+  after(() => rmSync(notes, { recursive: true, force: true }));
 
   it('inserts a table from the slash menu, leaving the cursor in its empty row', slow, async () => {
     await eventually(() => driver.findElement(By.css('.cm-content')).click().then(() => true));
@@ -56,7 +55,7 @@ describe('editor tools in the real program', () => {
 
     // Arrows move the highlight, not the cursor; Tab chooses like Enter.
     await keys(Key.BACK_SPACE, Key.END, Key.ENTER, '/');
-    assert.ok(await eventually(async () => (await count('.slash-item')) === 10));
+    assert.ok(await eventually(async () => (await count('.slash-item')) === 10), `${await count('.slash-item')} items; lines: ${await lines()}`);
     await keys(Key.ARROW_DOWN, Key.ARROW_DOWN);
     assert.ok(await eventually(async () => (await text('.slash-item.active .slash-label')) === 'Heading 3'));
     await keys(Key.TAB);

@@ -13,8 +13,9 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, eventually } from './harness.mjs';
-import { programWindow, findWindow, windowShown, xdotool } from './xserver.mjs';
+import { eventually } from '../harness.mjs';
+import { programWindow, findWindow, windowShown, xdotool } from '../xserver.mjs';
+import { freshPage as loadPageAnew } from './program.mjs';
 
 const slow = { timeout: 120_000 };
 
@@ -45,10 +46,7 @@ describe('keys and focus, pressed through the X server', () => {
 
   /** A fresh page: one tab with the welcome text, the editor focused, keys logged. */
   async function freshPage() {
-    // A dialog left by a failed check would take the keys of every later one.
-    for (const title of ['Open', 'Save']) if (windowShown(title)) await closeDialog(title);
-    await app.driver.navigate().refresh();
-    await until(() => count('.cm-content'), 'the editor is drawn', 30_000);
+    await loadPageAnew();
     await until(editorHasFocus, 'the editor has the focus at start', 20_000);
     await page(`
       window.__keys = [];
@@ -105,23 +103,11 @@ describe('keys and focus, pressed through the X server', () => {
   before(async () => {
     mkdirSync(join(dir, 'notes'));
     writeFileSync(note, 'Keys note.\n');
-    // No welcome dialog over the page.
-    mkdirSync(join(dir, 'data', 'com.velloran.pro'), { recursive: true });
-    writeFileSync(join(dir, 'data', 'com.velloran.pro', 'first-run-done'), '');
-    app = await launch([], { dir });
-    await until(() => count('.cm-content'), 'the editor is drawn', 60_000);
+    app = await loadPageAnew();
     x = await programWindow();
   });
 
-  after(async () => {
-    await app?.quit();
-    // WebKit's helper processes may still be writing caches for a moment.
-    try {
-      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
-    } catch {
-      // left for the system's temporary-file cleanup
-    }
-  });
+  after(() => rmSync(dir, { recursive: true, force: true }));
 
   // One row per line of the shortcut table, in its order, plus the variants
   // that must do nothing. `prevented`: whether the key was kept from the web

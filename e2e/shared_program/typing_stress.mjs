@@ -7,12 +7,14 @@
 
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { typeUnderLoad, firstDifference } from './typingStress.mjs';
+import { typeUnderLoad, firstDifference } from '../typingStress.mjs';
+import { freshPage, openDocument } from './program.mjs';
 
 describe('typing under load in split view', () => {
   for (const [name, bytes, count] of [['1 KB', 1024, 80], ['1 MB', 1024 * 1024, 25]]) {
     it(`keeps every key of a burst, in order, in a ${name} document and in its saved file`, { timeout: 240_000 }, async () => {
-      const run = await typeUnderLoad({ bytes, count, settleMs: 180_000 });
+      const app = await freshPage();
+      const run = await typeUnderLoad({ bytes, count, settleMs: 180_000, app, open: (file) => openDocument(app, file) });
       assert.equal(firstDifference(run.expected, run.editor), null, 'the editor holds every key in order');
       assert.equal(firstDifference(run.expected, run.saved), null, 'the saved file holds every key in order');
       assert.ok(run.clean, 'the saved tab shows no unsaved mark');

@@ -1,6 +1,7 @@
 // The side panes in the real program: the vault lists, narrows, searches and
-// opens files of a folder remembered by the host; Copy for LLM puts the
-// document on the X clipboard, read back with xclip.
+// opens files of a folder remembered by the host, which another process told
+// it of before the page loaded; Copy for LLM puts the document on the X
+// clipboard, read back with xclip.
 
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,7 +9,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { launch, eventually, binary, selenium } from './harness.mjs';
+import { eventually, binary, selenium } from '../harness.mjs';
+import { sharedProgram, freshPage } from './program.mjs';
 
 const { By, Key } = selenium;
 const slow = { timeout: 120_000 };
@@ -35,14 +37,7 @@ describe('side panes in the real program', () => {
     dir = mkdtempSync(join(tmpdir(), 'velloran-e2e-panes-'));
   });
 
-  after(async () => {
-    await app?.quit();
-    try {
-      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
-    } catch {
-      // WebKit's helpers may still hold a cache file; left for the system's cleanup
-    }
-  });
+  after(() => rmSync(dir, { recursive: true, force: true }));
 
   it('lists the remembered vault, narrows it, searches it and opens a hit', slow, async () => {
     const vault = join(dir, 'Notes');
@@ -53,17 +48,20 @@ describe('side panes in the real program', () => {
     writeFileSync(join(vault, 'projects', 'readme.txt'), 'quokka\n');
     writeFileSync(join(vault, 'projects', '.git', 'hidden.md'), 'quokka\n');
     writeFileSync(join(vault, 'node_modules', 'dep.md'), 'quokka\n');
-    // The host remembers the folder in the test's own data folder.
-    for (const sub of ['home', 'data', 'config', 'cache']) mkdirSync(join(dir, sub), { recursive: true });
+    // The host remembers the folder in the program's data folder.
+    const programDir = (await sharedProgram()).dir;
     const remembered = execFileSync(join(dirname(binary), 'host-invoke'), ['set_vault_root', JSON.stringify({ root: vault })], {
-      env: { ...process.env, HOME: join(dir, 'home'), XDG_DATA_HOME: join(dir, 'data'), XDG_CONFIG_HOME: join(dir, 'config') },
+      env: {
+        ...process.env,
+        HOME: join(programDir, 'home'),
+        XDG_DATA_HOME: join(programDir, 'data'),
+        XDG_CONFIG_HOME: join(programDir, 'config'),
+      },
       encoding: 'utf8',
     });
     assert.equal(remembered.trim(), '{"ok":null}');
-    // Past its first run, so no welcome dialog covers the toolbar.
-    writeFileSync(join(dir, 'data', 'com.velloran.pro', 'first-run-done'), '');
 
-    app = await launch([], { dir });
+    app = await freshPage();
     const { driver } = app;
     await click(driver, '.toolbar [aria-label="Vault"]');
     const listed = await eventually(async () => (await texts(driver, '.vault-file-name')).length === 2, 30_000);

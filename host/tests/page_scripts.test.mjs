@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import vm from 'node:vm';
 
-const scriptDir = resolve(import.meta.dirname, '../host/src/platform/scripts');
+const scriptDir = resolve(import.meta.dirname, '../src/platform/scripts');
 const source = (name) => readFileSync(resolve(scriptDir, name), 'utf8');
 
 // What the host's message handlers receive, by handler; the channels are the

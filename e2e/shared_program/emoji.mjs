@@ -4,9 +4,10 @@
 // emoji into a canvas, where a colour glyph leaves saturated pixels and a box
 // or a monochrome outline leaves none.
 
-import { describe, it, after } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, eventually } from './harness.mjs';
+import { eventually } from '../harness.mjs';
+import { freshPage } from './program.mjs';
 
 const slow = { timeout: 90_000 };
 
@@ -39,12 +40,8 @@ function colouredPixels(selector, emoji) {
 }
 
 describe('emoji', () => {
-  let app;
-  after(() => app?.quit());
-
   it('draw in colour in the editor and the preview', slow, async () => {
-    app = await launch();
-    const { driver } = app;
+    const { driver } = await freshPage();
     for (const place of ['.cm-content', '.preview-pane']) {
       const coloured = await eventually(
         () => driver.executeScript(`return (${colouredPixels})(arguments[0], arguments[1])`, place, '💡'),

@@ -1,0 +1,13 @@
+// The end-to-end checks that share one started program (shared_program/program.mjs),
+// one group after another, each on a page loaded anew. The window's security
+// goes last: it tries to send the page away, and a program that let it would
+// fail every check after it.
+
+import './shared_program/emoji.mjs';
+import './shared_program/keys.mjs';
+import './shared_program/editorTools.mjs';
+import './shared_program/preview.mjs';
+import './shared_program/gutter.mjs';
+import './shared_program/panels.mjs';
+import './shared_program/typing_stress.mjs';
+import './shared_program/window_security.mjs';
