@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { isolateHistory } from '@codemirror/commands';
 import { EditorState, type Transaction, type TransactionSpec } from '@codemirror/state';
-import type { EditorView } from '@codemirror/view';
+import { EditorView } from '@codemirror/view';
 import { textFromOutside } from './changeReporter';
 import { replaceText } from './textReplacement';
 
@@ -16,7 +16,9 @@ function editor(marked: string) {
       target.dispatched.push(tr);
       target.state = tr.state;
     },
-    scrollSnapshot: () => [],
+    // The view's snapshot names the top line shown; here the cursor's line, so a
+    // cursor at the end of a text that gets shorter is the worst case.
+    scrollSnapshot: () => EditorView.scrollIntoView(target.state.doc.lineAt(target.state.selection.main.head).from, { y: 'start' }),
   };
   return target;
 }
@@ -51,12 +53,25 @@ describe('replaceText', () => {
     ['lines removed above keep the line number', 'a\nb\nc\nd|d', 'd|d', 1],
     ['a shorter line keeps the column as near as it can', 'one\ntwo lon|g', 'one\ntw|', 2],
     ['the line gone puts the cursor on the last line', 'a\nb\nc|', 'a|', 1],
+    ['a file shortened below the cursor keeps it inside', `${'line of the saved text\n'.repeat(26)}typed|`, 'typed| thirty bytes elsewhere', 1],
   ])('%s', (_name, before, after, expectedLine) => {
     const target = editor(before);
     replace(target, after.replace('|', ''));
     const head = target.state.selection.main.head;
     expect(target.state.doc.lineAt(head).number).toBe(expectedLine);
     expect(head).toBe(after.indexOf('|'));
+  });
+
+  it.each([
+    ['shortened below it', 'a\nb\nc\n|d', 'a\n', 2],
+    ['lines put above it', 'a\nb\n|c', 'new\nlines\na\nb\nc', 5],
+  ])('scrolls to the same text when the file is %s, never past the end', (_name, before, after, expectedLine) => {
+    const target = editor(before);
+    replace(target, after);
+    const [scroll] = target.dispatched[0].effects;
+    const at = (scroll.value as { range: { head: number } }).range.head;
+    expect(at).toBeLessThanOrEqual(target.state.doc.length);
+    expect(target.state.doc.lineAt(at).number).toBe(expectedLine);
   });
 
   it("changes only the stretch that differs, in the document's own line breaks", () => {

@@ -1,5 +1,5 @@
 import { isolateHistory } from '@codemirror/commands';
-import type { EditorState, TransactionSpec } from '@codemirror/state';
+import type { ChangeSet, EditorState, TransactionSpec } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { textFromOutside } from './changeReporter';
 
@@ -14,10 +14,11 @@ function holds(state: EditorState, text: string): boolean {
  * Replaces the text with `text` by changing only the stretch between the
  * common start and end (a file reloaded after someone else's small edit
  * keeps the rest of the document, folds and marks included), and keeps the
- * cursor on its line and column, as near as the new text allows. One change,
- * so undo brings the old text back.
+ * cursor on its line and column, as near as the new text allows: never past
+ * the end of a text that got shorter. One change, so undo brings the old
+ * text back.
  */
-export function replacementSpec(state: EditorState, text: string): TransactionSpec {
+export function replacementSpec(state: EditorState, text: string): TransactionSpec & { changes: ChangeSet } {
   // Compared in the document's own line breaks, which `text` may not use.
   const before = state.doc.toString();
   const after = state.toText(text).toString();
@@ -46,9 +47,13 @@ export function replacementSpec(state: EditorState, text: string): TransactionSp
 export function replaceText(view: EditorView, text: string): void {
   const { state } = view;
   if (holds(state, text)) return;
+  const spec = replacementSpec(state, text);
   view.dispatch({
-    ...replacementSpec(state, text),
-    effects: view.scrollSnapshot(),
+    ...spec,
+    // The snapshot names a place in the text as it was; a file shortened by
+    // another program may no longer reach it, and the same lines may now
+    // stand elsewhere. Effects given with a change read in the new text.
+    effects: view.scrollSnapshot().map(spec.changes) ?? [],
     // Never merged with typing just before or after it.
     annotations: [textFromOutside.of(true), isolateHistory.of('full')],
   });

@@ -33,6 +33,7 @@ import { StatusBar } from './StatusBar';
 import { CommandPalette } from '../commands/CommandPalette';
 import { Toast } from '../base/Toast';
 import { Icon } from '../base/Icon';
+import { PaneBoundary } from '../base/PaneBoundary';
 import { VaultPane } from '../panels/VaultPane';
 import { OutlinePane } from '../panels/OutlinePane';
 import { AiPane } from '../panels/AiPane';
@@ -251,10 +252,21 @@ export function Workspace() {
         />
       )}
       <div className="workspace">
-        {!focusMode && <RecentFilesPane open={sidebarOpen} onOpenFile={act.openPath} refreshSignal={docs.recentSignal} />}
-        {!focusMode && <VaultPane open={vaultOpen} onOpenFile={act.openPath} />}
+        {/* Each pane fails alone: the message takes its place and the rest of the window stays. */}
         {!focusMode && (
-          <OutlinePane open={outlineOpen} source={active.content} editBetween={act.editBetween} onJumpTo={act.jumpTo} />
+          <PaneBoundary place="recent files" resetKey={sidebarOpen}>
+            <RecentFilesPane open={sidebarOpen} onOpenFile={act.openPath} refreshSignal={docs.recentSignal} />
+          </PaneBoundary>
+        )}
+        {!focusMode && (
+          <PaneBoundary place="vault" resetKey={vaultOpen}>
+            <VaultPane open={vaultOpen} onOpenFile={act.openPath} />
+          </PaneBoundary>
+        )}
+        {!focusMode && (
+          <PaneBoundary place="outline" resetKey={outlineOpen}>
+            <OutlinePane open={outlineOpen} source={active.content} editBetween={act.editBetween} onJumpTo={act.jumpTo} />
+          </PaneBoundary>
         )}
         <div className={`panes pane-${viewMode}`}>
           {showEditor && (
@@ -268,33 +280,38 @@ export function Workspace() {
                 />
               )}
               {!focusMode && (
-                <Suspense fallback={null}>
-                  <FindPanel
-                    open={findOpen}
-                    view={editorView}
-                    onClose={act.closeFind}
-                    store={findStore}
-                    focusRequest={findRequest}
-                  />
-                </Suspense>
+                <PaneBoundary place="find panel" resetKey={findOpen}>
+                  <Suspense fallback={null}>
+                    <FindPanel
+                      open={findOpen}
+                      view={editorView}
+                      onClose={act.closeFind}
+                      store={findStore}
+                      focusRequest={findRequest}
+                    />
+                  </Suspense>
+                </PaneBoundary>
               )}
               {!startupDocumentComing && (
-                <Suspense fallback={null}>
-                  <EditorPane
-                    key={active.id}
-                    ref={editorRef}
-                    initialText={active.content}
-                    onChange={(text) => act.edit(active.id, text)}
-                    isDark={isDark}
-                    settings={settings}
-                    onScroll={setScrollRatio}
-                    onCursor={setCursor}
-                    focusMode={focusMode}
-                    typewriter={typewriter}
-                    wysiwyg={settings.wysiwyg}
-                    viewSignal={editorViewSignal}
-                  />
-                </Suspense>
+                // Tried again on a switch of tabs; the tab's text is in the tab list, not in the editor.
+                <PaneBoundary place="editor" resetKey={active.id}>
+                  <Suspense fallback={null}>
+                    <EditorPane
+                      key={active.id}
+                      ref={editorRef}
+                      initialText={active.content}
+                      onChange={(text) => act.edit(active.id, text)}
+                      isDark={isDark}
+                      settings={settings}
+                      onScroll={setScrollRatio}
+                      onCursor={setCursor}
+                      focusMode={focusMode}
+                      typewriter={typewriter}
+                      wysiwyg={settings.wysiwyg}
+                      viewSignal={editorViewSignal}
+                    />
+                  </Suspense>
+                </PaneBoundary>
               )}
             </div>
           )}
@@ -303,10 +320,16 @@ export function Workspace() {
               // Holds the column until the document comes.
               <div className="preview-pane" aria-hidden="true" />
             ) : (
-              <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
+              <PaneBoundary place="preview" resetKey={active.id}>
+                <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
+              </PaneBoundary>
             ))}
         </div>
-        {!focusMode && <AiPane open={aiOpen} source={active.content} readSource={act.activeText} onInsert={act.insert} />}
+        {!focusMode && (
+          <PaneBoundary place="AI pane" resetKey={aiOpen}>
+            <AiPane open={aiOpen} source={active.content} readSource={act.activeText} onInsert={act.insert} />
+          </PaneBoundary>
+        )}
       </div>
       {!focusMode && (
         <StatusBar content={active.content} cursor={cursor} filePath={active.filePath} dirty={dirty} viewMode={viewMode} />
