@@ -1,7 +1,6 @@
-import { useMemo, useRef, useState } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { pickMarkdownFile } from '../host/hostClient';
 import { errorText } from '../host/transport';
-import { flushReports } from '../editor/reportAfterPaint';
 import { isDirty, type DocumentTab } from './documentTab';
 import { overwriteQuestion } from './diskChanges';
 import { readDocument, saveChecked, saveDocumentAs, type StampedDocument } from '../host/documentFiles';
@@ -25,13 +24,28 @@ export interface Documents {
   previousTab(): void;
   closeTab(id: string): void;
   closeActive(): void;
-  edit(text: string): void;
+  /** Takes in the text the editor of tab `id` handed out. */
+  edit(id: string, text: string): void;
   save(): void;
   saveAs(): void;
-  /** Replaces a tab by what `change` makes of it (the tab as it is when applied). */
+  /**
+   * Replaces a tab by what `change` makes of it (the tab as it is when
+   * applied); a new text goes into the editor showing the tab as well.
+   */
   updateTab(id: string, change: (tab: DocumentTab) => DocumentTab): void;
   /** Appends tabs made elsewhere (recovered ones), the first becoming active when `activate`. */
   addTabs(tabs: DocumentTab[], activate: boolean): void;
+}
+
+/**
+ * The editor on screen. It owns the text of the tab it shows, the active one
+ * as last drawn, and hands it to the tab list through `edit`.
+ */
+export interface ShownEditor {
+  /** Hands out at once the text that waits for the keystroke's frame to be painted. */
+  flush(): void;
+  /** Puts a text the tab took from elsewhere (its file on disk) into the editor. */
+  replaceText(text: string): void;
 }
 
 /**
@@ -39,17 +53,23 @@ export interface Documents {
  * the list as it is when it runs, so results that arrive late (an open, a save)
  * land on the current list, and saves land on the tab they were started for.
  */
-export function useDocuments(show: (text: string) => void): Documents {
+export function useDocuments(show: (text: string) => void, editor: { readonly current: ShownEditor | null }): Documents {
   const store = useRef<TabsState | null>(null);
   if (store.current === null) store.current = initialTabs(welcomeDocument);
   const [state, setState] = useState<TabsState>(store.current);
   const [recentSignal, setRecentSignal] = useState(0);
+  // The tab the editor on screen shows: the active one of the last render,
+  // which the list may already have moved on from.
+  const shownId = useRef<string | null>(null);
+  useLayoutEffect(() => {
+    shownId.current = activeTab(state).id;
+  });
 
   const ops = useMemo(() => {
-    // Typing into a large document reports its text after the paint; whatever
-    // reads or changes the tabs first takes in what is still waiting.
+    // The editor hands its text out after the keystroke's frame is painted;
+    // whatever reads or changes the tabs first takes in what is still waiting.
     const current = () => {
-      flushReports();
+      editor.current?.flush();
       return store.current!;
     };
     const apply = (action: TabsAction) => {
@@ -98,7 +118,7 @@ export function useDocuments(show: (text: string) => void): Documents {
       previousTab: () => apply({ type: 'step', by: -1 }),
       closeTab,
       closeActive: () => closeTab(activeTab(current()).id),
-      edit: (text: string) => apply({ type: 'edit', text }),
+      edit: (id: string, text: string) => apply({ type: 'edit', id, text }),
       save: () => {
         const tab = activeTab(current());
         if (tab.filePath === undefined) {
@@ -116,10 +136,18 @@ export function useDocuments(show: (text: string) => void): Documents {
         );
       },
       saveAs,
-      updateTab: (id: string, change: (tab: DocumentTab) => DocumentTab) => apply({ type: 'update', id, change }),
+      updateTab: (id: string, change: (tab: DocumentTab) => DocumentTab) => {
+        const before = current().tabs.find((t) => t.id === id);
+        apply({ type: 'update', id, change });
+        const after = store.current!.tabs.find((t) => t.id === id);
+        // A tab not on screen gets its editor, with the new text, when it is shown.
+        if (before && after && after.content !== before.content && id === shownId.current) {
+          editor.current?.replaceText(after.content);
+        }
+      },
       addTabs: (tabs: DocumentTab[], activate: boolean) => apply({ type: 'add', tabs, activate }),
     };
-  }, [show]);
+  }, [show, editor]);
 
   return { tabs: state.tabs, active: activeTab(state), recentSignal, ...ops };
 }

@@ -129,16 +129,19 @@ describe('moving between tabs', () => {
 });
 
 describe('editing and saving', () => {
-  it('changes only the active tab and leaves the others untouched by identity', () => {
-    const state = five('c');
-    const next = tabsReducer(state, { type: 'edit', text: 'typed' });
+  it('changes only the tab typed into, even when another is active now, and leaves the others untouched by identity', () => {
+    const state = five('a');
+    const next = tabsReducer(state, { type: 'edit', id: 'c', text: 'typed' });
     expect(next.tabs[2].content).toBe('typed');
+    expect(next.activeId).toBe('a');
     next.tabs.forEach((t, i) => i !== 2 && expect(t).toBe(state.tabs[i]));
+    // Text from the editor of a tab closed meanwhile has no tab to land on.
+    expect(tabsReducer(state, { type: 'edit', id: 'gone', text: 'typed' })).toBe(state);
   });
 
   it('keeps a tab dirty when text was typed while the save was running', () => {
     let state: TabsState = { tabs: [tab('a', 'v1', '/d/a.md', '')], activeId: 'a' };
-    state = tabsReducer(state, { type: 'edit', text: 'v2' });
+    state = tabsReducer(state, { type: 'edit', id: 'a', text: 'v2' });
     state = tabsReducer(state, { type: 'saved', id: 'a', written: 'v1' });
     expect(state.tabs[0]).toMatchObject({ content: 'v2', savedContent: 'v1' });
   });

@@ -42,7 +42,7 @@ export type TabsAction =
   | { type: 'switch'; id: string; now: number }
   | { type: 'step'; by: 1 | -1 }
   | { type: 'close'; id: string; replacement: DocumentTab }
-  | { type: 'edit'; text: string }
+  | { type: 'edit'; id: string; text: string }
   | { type: 'saved'; id: string; written: string; path?: string; stamp?: DiskStamp }
   | { type: 'update'; id: string; change: (tab: DocumentTab) => DocumentTab }
   | { type: 'add'; tabs: DocumentTab[]; activate: boolean };
@@ -74,11 +74,12 @@ export function tabsReducer(state: TabsState, action: TabsAction): TabsState {
     case 'close':
       return closeTab(state, action.id, action.replacement);
     case 'edit': {
-      // Only the active tab changes; the others keep their identity so nothing
+      // The editor's text goes to the tab it was typed into, even when it
+      // arrives after a switch. The other tabs keep their identity so nothing
       // downstream has to look at their text again.
-      const current = activeTab(state);
-      if (current.content === action.text) return state;
-      return { ...state, tabs: state.tabs.map((t) => (t === current ? { ...t, content: action.text } : t)) };
+      const target = state.tabs.find((t) => t.id === action.id);
+      if (!target || target.content === action.text) return state;
+      return { ...state, tabs: state.tabs.map((t) => (t === target ? { ...t, content: action.text } : t)) };
     }
     case 'saved': {
       const target = state.tabs.find((t) => t.id === action.id);

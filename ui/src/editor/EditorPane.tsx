@@ -1,17 +1,17 @@
 import { forwardRef, startTransition, useCallback, useEffect, useImperativeHandle, useMemo, useState } from 'react';
 import CodeMirror from '@uiw/react-codemirror';
 import { oneDark } from '@codemirror/theme-one-dark';
-import { closeSearchPanel, openSearchPanel } from '@codemirror/search';
 import type { EditorView } from '@codemirror/view';
 import type { Settings } from '../settings/settings';
 import { lineBreakOf, withLineBreaks } from '../base/lineEndings';
-import { changeReporter, type ChangeMemo } from './changeReporter';
+import { changeReporter, editBetween, flushChanges } from './changeReporter';
+import type { TextEdit } from './editLog';
 import { documentLineBreak } from './documentLineBreak';
 import { basicSetupFlags, editorExtensions } from './editorExtensions';
 import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
 import type { EditorViewSignal } from './editorViewSignal';
 import type { CursorPosition } from './cursorReporter';
-import { flushReports, reportAfterPaint } from './reportAfterPaint';
+import { PaintedReport } from './reportAfterPaint';
 import type { SlashCommand } from './slashCommands';
 import { chooseSlashEntry } from './slashMenuKeys';
 import { setSlashHighlight } from './slashTrigger';
@@ -19,7 +19,7 @@ import { SlashMenu } from './SlashMenu';
 import { useLatest } from './useLatest';
 import { useScrollReporter } from './useScrollReporter';
 import { useSlashTrigger } from './useSlashTrigger';
-import { useValueSync } from './useValueSync';
+import { replaceText } from './textReplacement';
 import './editor.css';
 
 const slashRefocusDelayMs = 10;
@@ -30,13 +30,24 @@ export interface EditorHandle {
   insertAtCursor(text: string, cursorOffset?: number): void;
   /** Puts the keyboard focus in the text; false while the editor is not drawn yet. */
   focus(): boolean;
-  getView(): EditorView | null;
-  openFindPanel(): void;
-  closeFindPanel(): void;
+  /**
+   * Hands out at once the text and cursor that wait for the keystroke's
+   * frame to be painted, so whoever reads the document next reads all of it.
+   */
+  flush(): void;
+  /**
+   * Puts a text from elsewhere (the file reloaded from disk) in place of the
+   * document's, as one undoable step; it is not handed back through `onChange`.
+   */
+  replaceText(text: string): void;
+  /** How `after` differs from `before`, both texts this editor handed out; undefined when it does not know. */
+  editBetween(before: string, after: string): TextEdit | undefined;
 }
 
 export interface EditorPaneProps {
-  value: string;
+  /** The document's text when the editor is made; afterwards the editor owns it. */
+  initialText: string;
+  /** The whole text after changes made in the editor, once the keystroke's frame is painted. */
   onChange: (text: string) => void;
   isDark: boolean;
   settings: Settings;
@@ -51,28 +62,25 @@ export interface EditorPaneProps {
 
 /**
  * The source editor of one document for its whole life (the workspace keys it
- * by tab). Text changes, the cursor and the scroll position go out through the
- * callbacks; the text comes back in through `value`.
+ * by tab). It owns the text from `initialText` on: changes, the cursor and the
+ * scroll position go out through the callbacks; the handle hands out what is
+ * still waiting, and puts in a text from elsewhere.
  */
 export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function EditorPane(props, ref) {
-  const { value, isDark, settings, focusMode, typewriter, wysiwyg } = props;
+  const { initialText, isDark, settings, focusMode, typewriter, wysiwyg } = props;
   const [view, setView] = useState<EditorView | null>(null);
-  // The wrapper only ever sees the first text: keeping in step with `value`
-  // afterwards is done here, so an echo of typed text costs no comparison.
-  // The document starts from `initialState`, read with its own line break;
-  // the wrapper's `value` is that text as the document writes it with "\n",
-  // which is what the wrapper compares it with once mounted (a CRLF `value`
-  // would make it replace the document with itself).
+  // The document starts from `initialState`, read with its own line break,
+  // and is the editor's from then on. The wrapper still compares its `value`
+  // (empty when not given) with the document once the view is made, and
+  // replaces the document when they differ; so it gets the first text as the
+  // document writes it with "\n", which is what it compares with.
   const [initial] = useState(() => ({
-    state: { json: { doc: value, selection: { ranges: [{ anchor: 0, head: 0 }], main: 0 } } },
-    value: withLineBreaks(value, '\n'),
+    state: { json: { doc: initialText, selection: { ranges: [{ anchor: 0, head: 0 }], main: 0 } } },
+    value: withLineBreaks(initialText, '\n'),
   }));
   // The document keeps the line break it was opened with for the editor's life.
-  const [lineBreak] = useState(() => documentLineBreak(lineBreakOf(value)));
-  const [memo] = useState<ChangeMemo>(() => ({ lastReported: value, lastLocalChangeAt: -Infinity }));
+  const [lineBreak] = useState(() => documentLineBreak(lineBreakOf(initialText)));
   const slash = useSlashTrigger();
-  // Text typed just before the editor goes (its view hidden, say) is still handed out.
-  useEffect(() => () => flushReports(), []);
 
   // Callbacks are read through refs so a new callback identity on every
   // render of the host never reconfigures the editor.
@@ -81,18 +89,23 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   const listensForCursor = props.onCursor !== undefined;
   // The cursor, like the text, goes out once the key's frame is painted, the
   // last position of the frame's keys only.
-  const [reportCursor] = useState(() => {
+  const [cursorReport] = useState(() => {
     let latest: CursorPosition | undefined;
-    const flush = () => {
+    const painted = new PaintedReport(() => {
       const cursor = latest;
       latest = undefined;
       if (cursor) startTransition(() => onCursor.current?.(cursor));
-    };
-    return (cursor: CursorPosition) => {
+    });
+    const report = (cursor: CursorPosition) => {
       latest = cursor;
-      reportAfterPaint(flush, false);
+      painted.request(false);
     };
+    return { report, painted };
   });
+  const reportCursor = cursorReport.report;
+  // The text goes out as its view is destroyed (changeReporter); the cursor likewise.
+  useEffect(() => () => cursorReport.painted.flush(), [cursorReport]);
+  const [reportText] = useState(() => (text: string) => startTransition(() => onChange.current(text)));
 
   const { editorFontFamily, editorFontSize, editorLineHeight, editorTabSize, showLineNumbers, spellCheck, wordWrap } =
     settings;
@@ -101,7 +114,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       lineBreak,
       // What the text changes in the workspace (marks, counts, the preview) is
       // rendered in pieces that give way to the next key.
-      changeReporter(memo, (text) => startTransition(() => onChange.current(text))),
+      changeReporter(reportText),
       ...editorExtensions(
         {
           isDark,
@@ -122,8 +135,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
     ],
     [
       lineBreak,
-      memo,
-      onChange,
+      reportText,
       reportCursor,
       listensForCursor,
       slash.report,
@@ -159,7 +171,6 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
     [initial, isDark, setup, extensions],
   );
 
-  useValueSync(view, value, memo);
   useScrollReporter(view, props.onScroll);
 
   const { viewSignal } = props;
@@ -200,15 +211,16 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         // keyboard: the text is where the keys go once this window has it again.
         return view.root.activeElement === view.contentDOM;
       },
-      getView: () => view,
-      openFindPanel() {
-        if (view) openSearchPanel(view);
+      flush() {
+        if (view) flushChanges(view);
+        cursorReport.painted.flush();
       },
-      closeFindPanel() {
-        if (view) closeSearchPanel(view);
+      replaceText(text) {
+        if (view) replaceText(view, text);
       },
+      editBetween: (before, after) => (view ? editBetween(view, before, after) : undefined),
     }),
-    [view],
+    [view, cursorReport],
   );
 
   const classes = ['editor-pane'];

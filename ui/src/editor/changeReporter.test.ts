@@ -1,6 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { EditorState } from '@codemirror/state';
-import { applyChanges, changedStretch, textAfter, type ChangeMemo } from './changeReporter';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { EditorState, type TransactionSpec } from '@codemirror/state';
+import { ChangeReports, applyChanges, changedStretch, textFromOutside } from './changeReporter';
 
 const start = 'first line\nsecond line\nthird';
 
@@ -27,38 +27,70 @@ describe.each(['\n', '\r\n'])('applyChanges with %j line breaks', (lineBreak) =>
   });
 });
 
-describe('textAfter', () => {
-  it('patches the last report only when it is the text of the document changed', () => {
-    let state = EditorState.create({ doc: start });
-    const memo: ChangeMemo = { lastReported: start, lastLocalChangeAt: 0 };
-    for (const insert of ['a', 'b\n', 'c']) {
-      const tr = state.update({ changes: { from: 3, insert } });
-      memo.lastReported = textAfter(memo, state.doc, tr.state.doc, tr.changes);
-      memo.reportedDoc = tr.state.doc;
+/** An editor state with a reporter, fed each transaction as the view would. */
+function reportingEditor(doc: string, lineBreak = '\n') {
+  const reports: string[] = [];
+  const reporter = new ChangeReports(() => ({ report: (text) => reports.push(text), deferAbove: Infinity }));
+  let state = EditorState.create({ doc, extensions: EditorState.lineSeparator.of(lineBreak) });
+  return {
+    reporter,
+    reports,
+    text: () => state.sliceDoc(),
+    change(spec: TransactionSpec) {
+      const tr = state.update(spec);
+      const { docChanged, startState, changes } = tr;
+      reporter.update({ docChanged, startState, state: tr.state, changes, transactions: [tr] });
       state = tr.state;
-      expect(memo.lastReported).toBe(state.doc.toString());
-    }
+    },
+  };
+}
 
-    // A report of CRLF text is not the document's own text: the document is read instead.
-    const crlf = EditorState.create({ doc: 'one\r\ntwo' });
-    const tr = crlf.update({ changes: { from: 0, insert: '0' } });
-    const stale: ChangeMemo = { lastReported: 'one\r\ntwo', lastLocalChangeAt: 0, reportedDoc: state.doc };
-    expect(textAfter(stale, crlf.doc, tr.state.doc, tr.changes)).toBe('0one\ntwo');
+describe('ChangeReports', () => {
+  afterEach(() => {
+    vi.useRealTimers();
   });
-});
 
-describe('a burst of changes reported at once', () => {
-  it('patches the last report with the changes composed', () => {
-    let state = EditorState.create({ doc: start });
-    const memo: ChangeMemo = { lastReported: start, lastLocalChangeAt: 0, reportedDoc: state.doc };
-    const first = state.doc;
-    let changes = state.changes([]);
-    for (const change of [{ from: 0, insert: '# ' }, { from: 8, to: 12 }, { from: 3, insert: 'a\nb' }]) {
-      const tr = state.update({ changes: change });
-      changes = changes.compose(tr.changes);
-      state = tr.state;
-    }
-    expect(textAfter(memo, first, state.doc, changes)).toBe(state.doc.toString());
+  it.each(['\n', '\r\n'])(
+    'hands out the text of a burst of keys once, after the frame, and knows where it changed (%j)',
+    async (lineBreak) => {
+      vi.useFakeTimers();
+      const editor = reportingEditor(start.replace(/\n/g, lineBreak), lineBreak);
+      editor.change({ changes: { from: 0, insert: '#' } });
+      await vi.runAllTimersAsync();
+      const first = editor.text();
+      for (const change of [{ from: 8, to: 12 }, { from: 3, insert: `a${lineBreak}b` }]) editor.change({ changes: change });
+      expect(editor.reports).toEqual([first]);
+      await vi.runAllTimersAsync();
+      const second = editor.text();
+      expect(editor.reports).toEqual([first, second]);
+      if (lineBreak === '\n') expect(editor.reporter.editBetween(first, second)).toEqual({ head: 3, tail: first.length - 12 });
+    },
+  );
+
+  it('hands out at once when flushed, and nothing more after the frame', async () => {
+    vi.useFakeTimers();
+    const editor = reportingEditor(start);
+    editor.change({ changes: { from: 0, insert: 'x' } });
+    editor.reporter.flush();
+    expect(editor.reports).toEqual([editor.text()]);
+    await vi.runAllTimersAsync();
+    expect(editor.reports).toHaveLength(1);
+  });
+
+  it('never hands back a text from outside, and reads the next text from the document instead of patching', async () => {
+    vi.useFakeTimers();
+    const editor = reportingEditor('one\r\ntwo', '\r\n');
+    editor.change({ changes: { from: 0, insert: 'x' } });
+    editor.reporter.flush();
+    // Typed, then replaced from outside before the paint: the typed text is dropped with it.
+    editor.change({ changes: { from: 1, insert: 'y' } });
+    editor.change({ changes: { from: 0, to: 9, insert: 'theirs\r\nlines' }, annotations: textFromOutside.of(true) });
+    await vi.runAllTimersAsync();
+    expect(editor.reports).toEqual(['xone\r\ntwo']);
+    editor.change({ changes: { from: 0, insert: '>' } });
+    editor.reporter.flush();
+    expect(editor.reports[1]).toBe('>theirs\r\nlines');
+    expect(editor.reporter.editBetween(editor.reports[0], editor.reports[1])).toBeUndefined();
   });
 });
 

@@ -1,51 +1,26 @@
-import { Annotation, type ChangeSet, type Extension, type Text } from '@codemirror/state';
-import { EditorView } from '@codemirror/view';
-import { logEdit, type TextEdit } from './editLog';
-import { dropReport, reportAfterPaint } from './reportAfterPaint';
+// Why the text goes out this way: the workspace needs the editor's text as a
+// string (dirty marks, counts, the outline, the preview, saves), but the
+// editor holds it as a tree of lines. Making the string from the lines of the
+// 1 MB benchmark document (e2e/bench/docs.mjs, 45,730 lines) takes about
+// 15 ms in Node, a whole frame, on every key; patching the string handed out
+// last (applyChanges) takes a third of that, and does not grow with the line
+// count. Even so the string is made once per painted frame rather than per
+// key (reportAfterPaint.ts), and past DEFER_REPORT_ABOVE characters only when
+// typing pauses, so it stays out of the keystroke's frame that
+// e2e/bench/typing.mjs times against the bare editor. The editor knows where
+// each new string differs from the last, and keeps that (editLog.ts), so the
+// outline rescans only the changed stretch of a long text.
 
-/** Marks the transaction that replaced the text with a new `value` from outside. */
-export const externalValue = Annotation.define<boolean>();
-
-/** What the change reporter last did, shared with the `value` sync. */
-export interface ChangeMemo {
-  /** The text last handed out or taken in, so an echo of it can be recognised without comparing. */
-  lastReported: string;
-  /** `performance.now()` of the last change made inside the editor. */
-  lastLocalChangeAt: number;
-  /** The document `lastReported` is exactly the text of, when the reporter made it. */
-  reportedDoc?: Text;
-  /**
-   * Texts handed out before `lastReported` whose echo has not come back yet,
-   * oldest first. The host may hand one of them in after newer text was
-   * reported (its renders lag behind the keys); it is then known as old text.
-   */
-  unechoed?: string[];
-}
-
-/** More reports than this waiting for their echo means the host lost some; the oldest are forgotten. */
-const MAX_UNECHOED = 64;
-
-/** Notes `text` as handed out. */
-export function noteReported(memo: ChangeMemo, text: string): void {
-  const unechoed = (memo.unechoed ??= []);
-  unechoed.push(memo.lastReported);
-  if (unechoed.length > MAX_UNECHOED) unechoed.shift();
-  memo.lastReported = text;
-}
+import { Annotation, Facet, type ChangeSet, type Extension, type Text, type Transaction } from '@codemirror/state';
+import { ViewPlugin, type EditorView, type ViewUpdate } from '@codemirror/view';
+import { EditLog, type TextEdit } from './editLog';
+import { PaintedReport } from './reportAfterPaint';
 
 /**
- * Whether `value` is an echo of text handed out before the last report; the
- * echoes up to it are then forgotten, since the host's texts come back in the
- * order they were handed out. An echo of the last report forgets them all.
+ * Marks a change whose text came from outside the editor (a file reloaded
+ * from disk): whoever put it in has it already, so it is not handed back.
  */
-export function isOldEcho(memo: ChangeMemo, value: string): boolean {
-  const unechoed = memo.unechoed;
-  if (!unechoed?.length) return false;
-  const at = unechoed.lastIndexOf(value);
-  if (at < 0) return false;
-  unechoed.splice(0, at + 1);
-  return true;
-}
+export const textFromOutside = Annotation.define<boolean>();
 
 /**
  * The text of the document after `changes`, given `before`, the exact text of
@@ -68,13 +43,6 @@ export function applyChanges(before: string, changes: ChangeSet, startDoc: Text,
   return parts.join('');
 }
 
-/** The whole text after a change made inside the editor, from the last report when it is known to match. */
-export function textAfter(memo: ChangeMemo, startDoc: Text, doc: Text, changes: ChangeSet, lineBreak = '\n'): string {
-  return memo.reportedDoc === startDoc
-    ? applyChanges(memo.lastReported, changes, startDoc, lineBreak)
-    : doc.sliceString(0, doc.length, lineBreak);
-}
-
 /** The characters at the start and at the end of the text that `changes` leave alone. */
 export function changedStretch(changes: ChangeSet, length: number): TextEdit {
   let head = length;
@@ -89,55 +57,108 @@ export function changedStretch(changes: ChangeSet, length: number): TextEdit {
 /** Above this many characters, making the text string is felt on a keystroke, so it also waits for a pause in typing. */
 export const DEFER_REPORT_ABOVE = 250_000;
 
+interface ReportTarget {
+  report: (text: string) => void;
+  deferAbove: number;
+}
+
+const reportTarget = Facet.define<ReportTarget, ReportTarget | undefined>({ combine: (targets) => targets[0] });
+
+/** The part of a view update the reports read. */
+export type ChangeUpdate = Pick<ViewUpdate, 'docChanged' | 'startState' | 'state' | 'changes'> & {
+  readonly transactions: readonly Transaction[];
+};
+
+interface Pending {
+  startDoc: Text;
+  changes: ChangeSet;
+  doc: Text;
+  lineBreak: string;
+}
+
 /**
- * Hands the whole text out after changes made inside the editor; a
- * replacement that came in through `value` is not echoed back. The text is
- * made once the keystroke's frame is painted, one report for all the keys of
- * that frame, so what follows a report (the workspace, the preview, the
- * counts) never holds up the key's own frame. For a large document, while keys
- * keep coming, the report also waits for a pause in typing (or half a second).
- * `flushReports` makes it at once for anyone about to read the text (a save,
- * a close, a tab switch).
+ * What one editor handed out last and what waits to be handed out. A
+ * report runs once the keystroke's frame is painted, one for all the keys of
+ * that frame; for a large document, while keys keep coming, it also waits
+ * for a pause in typing (or half a second).
  */
-export function changeReporter(
-  memo: ChangeMemo,
-  report: (text: string) => void,
-  deferAbove = DEFER_REPORT_ABOVE,
-): Extension {
-  let pending: { startDoc: Text; changes: ChangeSet; doc: Text; lineBreak: string } | undefined;
-  const flush = () => {
-    if (!pending) return;
-    const { startDoc, changes, doc, lineBreak } = pending;
-    pending = undefined;
-    const before = memo.lastReported;
-    const patched = memo.reportedDoc === startDoc;
-    noteReported(memo, textAfter(memo, startDoc, doc, changes, lineBreak));
-    memo.reportedDoc = doc;
-    // Where the new text differs is known here for free; readers of long
-    // texts (the outline) then redo only that stretch. Positions in the
-    // document are positions in the string only with one-character line breaks.
-    if (patched && lineBreak.length === 1) logEdit(before, memo.lastReported, changedStretch(changes, startDoc.length));
-    report(memo.lastReported);
-  };
-  return EditorView.updateListener.of((update) => {
+export class ChangeReports {
+  /** The text last handed out and the document it is exactly the text of; unknown at first and after a text from outside. */
+  private reported: { text: string; doc: Text } | undefined;
+  private pending: Pending | undefined;
+  private readonly edits = new EditLog();
+  private readonly painted = new PaintedReport(() => this.handOut());
+
+  constructor(private readonly target: () => ReportTarget | undefined) {}
+
+  update(update: ChangeUpdate): void {
     if (!update.docChanged) return;
-    if (update.transactions.some((tr) => tr.annotation(externalValue))) {
-      // The new `value` replaces whatever was waiting to be reported. It may
-      // hold line breaks the document normalised, so it is no base to patch.
-      pending = undefined;
-      dropReport(flush);
-      memo.reportedDoc = undefined;
+    if (update.transactions.some((tr) => tr.annotation(textFromOutside))) {
+      // The new text replaces whatever was waiting. It may hold line breaks
+      // the document normalised, so it is no base to patch either.
+      this.pending = undefined;
+      this.painted.drop();
+      this.reported = undefined;
       return;
     }
-    memo.lastLocalChangeAt = performance.now();
-    pending = pending
-      ? { ...pending, changes: pending.changes.compose(update.changes), doc: update.state.doc }
-      : {
-          startDoc: update.startState.doc,
-          changes: update.changes,
-          doc: update.state.doc,
-          lineBreak: update.state.lineBreak,
-        };
-    reportAfterPaint(flush, update.state.doc.length > deferAbove);
-  });
+    const { state } = update;
+    this.pending = this.pending
+      ? { ...this.pending, changes: this.pending.changes.compose(update.changes), doc: state.doc }
+      : { startDoc: update.startState.doc, changes: update.changes, doc: state.doc, lineBreak: state.lineBreak };
+    this.painted.request(state.doc.length > (this.target()?.deferAbove ?? DEFER_REPORT_ABOVE));
+  }
+
+  /** Hands out at once the text still waiting for the paint. */
+  flush(): void {
+    this.painted.flush();
+  }
+
+  private handOut(): void {
+    const pending = this.pending;
+    if (!pending) return;
+    this.pending = undefined;
+    const { startDoc, changes, doc, lineBreak } = pending;
+    const before = this.reported?.doc === startDoc ? this.reported.text : undefined;
+    const text =
+      before === undefined ? doc.sliceString(0, doc.length, lineBreak) : applyChanges(before, changes, startDoc, lineBreak);
+    // Where the new text differs is known here for free. Positions in the
+    // document are positions in the string only with one-character line breaks.
+    if (before !== undefined && lineBreak.length === 1) this.edits.add(before, text, changedStretch(changes, startDoc.length));
+    this.reported = { text, doc };
+    this.target()?.report(text);
+  }
+
+  /** How `after`, handed out by this editor, differs from `before`, handed out earlier; undefined when not known. */
+  editBetween(before: string, after: string): TextEdit | undefined {
+    return this.edits.between(before, after);
+  }
+}
+
+const reporter = ViewPlugin.define((view) => {
+  const reports = new ChangeReports(() => view.state.facet(reportTarget));
+  return {
+    reports,
+    update: (update: ViewUpdate) => reports.update(update),
+    // Text typed just before the editor goes (its pane hidden, say) is still handed out.
+    destroy: () => reports.flush(),
+  };
+});
+
+/**
+ * Hands the whole text to `report` after changes made inside the editor,
+ * once the keystroke's frame is painted (see `ChangeReports`). A text put in
+ * from outside (`textFromOutside`) is not handed back.
+ */
+export function changeReporter(report: (text: string) => void, deferAbove = DEFER_REPORT_ABOVE): Extension {
+  return [reportTarget.of({ report, deferAbove }), reporter];
+}
+
+/** Hands out at once what the view's reporter holds back, for whoever reads the text next. */
+export function flushChanges(view: EditorView): void {
+  view.plugin(reporter)?.reports.flush();
+}
+
+/** How `after` differs from `before`, both texts the view's editor handed out; undefined when it does not know. */
+export function editBetween(view: EditorView, before: string, after: string): TextEdit | undefined {
+  return view.plugin(reporter)?.reports.editBetween(before, after);
 }

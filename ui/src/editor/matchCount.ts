@@ -1,3 +1,12 @@
+// Why the find panel keeps its own count: the editor's search finds the next
+// match but never counts them, and counting the whole 1 MB benchmark document
+// (e2e/bench/docs.mjs) takes about 30 ms in Node (copying the text out of the
+// editor included), two frames, which no keystroke may wait for while the panel is
+// open. A plain query's count follows an edit by recounting only the lines the
+// edit touched (a fraction of a millisecond there); anything else is counted
+// in slices of a few milliseconds once typing rests. What that costs typing is
+// measured by e2e/bench/editorTools.mjs.
+
 import type { ChangeSet, Text } from '@codemirror/state';
 
 /** What the find panel's count looks for. */

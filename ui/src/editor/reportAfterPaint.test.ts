@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { MAX_WAIT_MS, PAUSE_MS, dropReport, flushReports, reportAfterPaint } from './reportAfterPaint';
+import { MAX_WAIT_MS, PAUSE_MS, PaintedReport } from './reportAfterPaint';
 
-describe('reportAfterPaint', () => {
+describe('PaintedReport', () => {
   afterEach(() => {
     vi.useRealTimers();
   });
@@ -9,8 +9,9 @@ describe('reportAfterPaint', () => {
   it('reports a burst once, after the frame', async () => {
     vi.useFakeTimers();
     const report = vi.fn();
-    reportAfterPaint(report);
-    reportAfterPaint(report);
+    const painted = new PaintedReport(report);
+    painted.request();
+    painted.request();
     expect(report).not.toHaveBeenCalled();
     await vi.runAllTimersAsync();
     expect(report).toHaveBeenCalledTimes(1);
@@ -20,10 +21,13 @@ describe('reportAfterPaint', () => {
     vi.useFakeTimers();
     const flushed = vi.fn();
     const dropped = vi.fn();
-    reportAfterPaint(flushed);
-    reportAfterPaint(dropped);
-    dropReport(dropped);
-    flushReports();
+    const toFlush = new PaintedReport(flushed);
+    const toDrop = new PaintedReport(dropped);
+    toFlush.request();
+    toDrop.request();
+    toDrop.drop();
+    toFlush.flush();
+    toDrop.flush();
     expect(flushed).toHaveBeenCalledTimes(1);
     await vi.runAllTimersAsync();
     expect(flushed).toHaveBeenCalledTimes(1);
@@ -34,10 +38,11 @@ describe('reportAfterPaint', () => {
     vi.useFakeTimers();
     const times: number[] = [];
     const report = vi.fn(() => void times.push(Date.now()));
+    const painted = new PaintedReport(report);
     const start = Date.now();
     // A key every 80 ms for two seconds, then nothing.
     for (let at = 0; at < 2000; at += 80) {
-      reportAfterPaint(report);
+      painted.request();
       await vi.advanceTimersByTimeAsync(80);
     }
     const lastKey = Date.now() - 80;
@@ -53,9 +58,10 @@ describe('reportAfterPaint', () => {
   it('without waiting for a pause, reports the keys of each frame once, however fast they keep coming', async () => {
     vi.useFakeTimers();
     const report = vi.fn();
+    const painted = new PaintedReport(report);
     for (let key = 0; key < 10; key++) {
-      reportAfterPaint(report, false);
-      reportAfterPaint(report, false);
+      painted.request(false);
+      painted.request(false);
       await vi.advanceTimersByTimeAsync(30);
       expect(report).toHaveBeenCalledTimes(key + 1);
     }
@@ -64,10 +70,11 @@ describe('reportAfterPaint', () => {
   it('a flush in the middle of a burst reports at once and leaves no timer behind', async () => {
     vi.useFakeTimers();
     const report = vi.fn();
-    reportAfterPaint(report);
+    const painted = new PaintedReport(report);
+    painted.request();
     await vi.advanceTimersByTimeAsync(20);
-    reportAfterPaint(report);
-    flushReports();
+    painted.request();
+    painted.flush();
     expect(report).toHaveBeenCalledTimes(2);
     await vi.runAllTimersAsync();
     expect(report).toHaveBeenCalledTimes(2);

@@ -1,4 +1,5 @@
 import { memo, useCallback, useState } from 'react';
+import type { TextEdit } from '../editor/editLog';
 import { Icon } from '../base/Icon';
 import type { OutlineEntry } from './outlineScan';
 import { useOutline } from './useOutline';
@@ -9,6 +10,11 @@ export interface OutlinePaneProps {
   open: boolean;
   /** The active document's text. */
   source: string;
+  /**
+   * How a text the editor handed out differs from an earlier one, when the
+   * editor knows; a long text is then rescanned only there.
+   */
+  editBetween: (before: string, after: string) => TextEdit | undefined;
   /** Moves the editor to a 0-based line. */
   onJumpTo: (line: number) => void;
   /** In px. */
@@ -16,8 +22,8 @@ export interface OutlinePaneProps {
 }
 
 /** The headings of the active document; a click moves the editor to one. */
-export const OutlinePane = memo(function OutlinePane({ open, source, onJumpTo, width }: OutlinePaneProps) {
-  const entries = useOutline(source, open);
+export const OutlinePane = memo(function OutlinePane({ open, source, editBetween, onJumpTo, width }: OutlinePaneProps) {
+  const entries = useOutline(source, open, editBetween);
   const [highlighted, setHighlighted] = useState<string | null>(null);
   // The highlight stays on its heading while that heading's id lives, and
   // otherwise falls back to the first one.

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { editBetween } from '../editor/editLog';
+import type { TextEdit } from '../editor/editLog';
 import {
   continueScan,
   finishScan,
@@ -54,9 +54,14 @@ function finished(scan: HeadingScan, before: Outline): Outline {
  * The headings of `source`, scanned while `open`. The list keeps its identity
  * while the headings stay the same, so typing in a paragraph redraws nothing.
  * A long text's entries may trail the text by a scan, but never show an older
- * text than the last one scanned.
+ * text than the last one scanned. `editBetween` asks the editor the text comes
+ * from how a text it handed out differs from the one scanned before.
  */
-export function useOutline(source: string, open: boolean): OutlineEntry[] {
+export function useOutline(
+  source: string,
+  open: boolean,
+  editBetween: (before: string, after: string) => TextEdit | undefined,
+): OutlineEntry[] {
   const state = useRef<OutlineState>({ outline: empty });
   const [, setScansDone] = useState(0);
   const lastChange = useRef(-Infinity);

@@ -1,3 +1,12 @@
+// Why the article is virtual: the 1 MB benchmark document (e2e/bench/docs.mjs)
+// renders to about 15,000 top-level blocks, and with all of them in the page
+// every keystroke's patch made the next frame lay out and paint the whole
+// article (the editor's own measuring forces that layout before it paints),
+// seconds per change. Keeping only the blocks near the view answers the
+// keystroke-to-preview and keystroke-to-paint times of e2e/bench/preview.mjs
+// and the split-view typing of e2e/bench/typing.mjs; articles of up to
+// WHOLE_ARTICLE_BLOCKS blocks stay whole, with exact heights.
+
 import { buildBlocks, type BlockPatch } from './blockPatch';
 import {
   anchorAt,

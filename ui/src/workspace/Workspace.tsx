@@ -1,5 +1,6 @@
 import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import type { CursorPosition } from '../editor/cursorReporter';
+import type { EditorHandle } from '../editor/EditorPane';
 import { EditorViewSignal, useEditorView } from '../editor/editorViewSignal';
 import { useFindPanelState } from '../editor/findPanelState';
 import { PreviewPane } from '../render/PreviewPane';
@@ -32,6 +33,7 @@ import { StatusBar } from './StatusBar';
 import { CommandPalette } from '../commands/CommandPalette';
 import { Toast } from '../base/Toast';
 import { Icon } from '../base/Icon';
+import { PaneBoundary } from '../base/PaneBoundary';
 import { VaultPane } from '../panels/VaultPane';
 import { OutlinePane } from '../panels/OutlinePane';
 import { AiPane } from '../panels/AiPane';
@@ -59,7 +61,9 @@ const darkThemeOnToggle = 'tokyo-night';
 /** The root of the page: owns every piece of changing state and lays out the window. */
 export function Workspace() {
   const { message: toast, show } = useToast();
-  const docs = useDocuments(show);
+  // The editor on screen owns the active tab's text; the tab list reads it through this handle.
+  const editor = useRef<EditorHandle | null>(null);
+  const docs = useDocuments(show, editor);
   const journal = useRecoveryJournal(docs, show);
   const disk = useDiskWatch(docs, show);
   const { settings, change: changeSettings, adoptStored } = useSettingsRecord();
@@ -98,7 +102,8 @@ export function Workspace() {
   // In a row too narrow for both, the split's preview gives way to the editor; the view mode stays.
   const previewYielded = viewMode === 'split' && !panes.preview;
   const showPreview = viewMode !== 'editor' && !focusMode && !previewYielded;
-  const { editor, editorRef, focusEditor } = useEditorFocus({
+  const { editorRef, focusEditor } = useEditorFocus({
+    editor,
     activeId: active.id,
     editorShown: showEditor,
     // Each dialog adds its flag here once it draws; a flag with nothing drawn
@@ -179,6 +184,7 @@ export function Workspace() {
     },
     setDefaultOpener: () => void makeDefaultApp(show),
     activeText: () => activeTab(docs.current()).content,
+    editBetween: (before: string, after: string) => editor.current?.editBetween(before, after),
     jumpTo: (line: number) => editor.current?.jumpToLine(line),
     insert: (text: string) => editor.current?.insertAtCursor(text),
   });
@@ -260,19 +266,34 @@ export function Workspace() {
         />
       )}
       <div className="workspace" ref={row}>
+        {/* Each pane fails alone: the message takes its place and the rest of the window stays. */}
         {!focusMode && (
-          <RecentFilesPane
-            open={panes.shown.recent}
-            width={panes.width.recent}
-            onOpenFile={act.openPath}
-            refreshSignal={docs.recentSignal}
-          />
+          <PaneBoundary place="recent files" resetKey={sidebarOpen}>
+            <RecentFilesPane
+              open={panes.shown.recent}
+              width={panes.width.recent}
+              onOpenFile={act.openPath}
+              refreshSignal={docs.recentSignal}
+            />
+          </PaneBoundary>
         )}
         {panes.shown.recent && <PaneHandle label="Resize Recent Files" pane="left" {...panes.handle('recent')} />}
-        {!focusMode && <VaultPane open={panes.shown.vault} width={panes.width.vault} onOpenFile={act.openPath} />}
+        {!focusMode && (
+          <PaneBoundary place="vault" resetKey={vaultOpen}>
+            <VaultPane open={panes.shown.vault} width={panes.width.vault} onOpenFile={act.openPath} />
+          </PaneBoundary>
+        )}
         {panes.shown.vault && <PaneHandle label="Resize Vault" pane="left" {...panes.handle('vault')} />}
         {!focusMode && (
-          <OutlinePane open={panes.shown.outline} width={panes.width.outline} source={active.content} onJumpTo={act.jumpTo} />
+          <PaneBoundary place="outline" resetKey={outlineOpen}>
+            <OutlinePane
+              open={panes.shown.outline}
+              width={panes.width.outline}
+              source={active.content}
+              editBetween={act.editBetween}
+              onJumpTo={act.jumpTo}
+            />
+          </PaneBoundary>
         )}
         {panes.shown.outline && <PaneHandle label="Resize Outline" pane="left" {...panes.handle('outline')} />}
         <div className={`panes pane-${viewMode}${previewYielded ? ' preview-yielded' : ''}`}>
@@ -287,33 +308,38 @@ export function Workspace() {
                 />
               )}
               {!focusMode && (
-                <Suspense fallback={null}>
-                  <FindPanel
-                    open={findOpen}
-                    view={editorView}
-                    onClose={act.closeFind}
-                    store={findStore}
-                    focusRequest={findRequest}
-                  />
-                </Suspense>
+                <PaneBoundary place="find panel" resetKey={findOpen}>
+                  <Suspense fallback={null}>
+                    <FindPanel
+                      open={findOpen}
+                      view={editorView}
+                      onClose={act.closeFind}
+                      store={findStore}
+                      focusRequest={findRequest}
+                    />
+                  </Suspense>
+                </PaneBoundary>
               )}
               {!startupDocumentComing && (
-                <Suspense fallback={null}>
-                  <EditorPane
-                    key={active.id}
-                    ref={editorRef}
-                    value={active.content}
-                    onChange={act.edit}
-                    isDark={isDark}
-                    settings={settings}
-                    onScroll={setScrollRatio}
-                    onCursor={setCursor}
-                    focusMode={focusMode}
-                    typewriter={typewriter}
-                    wysiwyg={settings.wysiwyg}
-                    viewSignal={editorViewSignal}
-                  />
-                </Suspense>
+                // Tried again on a switch of tabs; the tab's text is in the tab list, not in the editor.
+                <PaneBoundary place="editor" resetKey={active.id}>
+                  <Suspense fallback={null}>
+                    <EditorPane
+                      key={active.id}
+                      ref={editorRef}
+                      initialText={active.content}
+                      onChange={(text) => act.edit(active.id, text)}
+                      isDark={isDark}
+                      settings={settings}
+                      onScroll={setScrollRatio}
+                      onCursor={setCursor}
+                      focusMode={focusMode}
+                      typewriter={typewriter}
+                      wysiwyg={settings.wysiwyg}
+                      viewSignal={editorViewSignal}
+                    />
+                  </Suspense>
+                </PaneBoundary>
               )}
             </div>
           )}
@@ -322,18 +348,22 @@ export function Workspace() {
               // Holds the column until the document comes.
               <div className="preview-pane" aria-hidden="true" />
             ) : (
-              <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
+              <PaneBoundary place="preview" resetKey={active.id}>
+                <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
+              </PaneBoundary>
             ))}
         </div>
         {panes.shown.ai && <PaneHandle label="Resize AI Assist" pane="right" {...panes.handle('ai')} />}
         {!focusMode && (
-          <AiPane
-            open={panes.shown.ai}
-            width={panes.width.ai}
-            source={active.content}
-            readSource={act.activeText}
-            onInsert={act.insert}
-          />
+          <PaneBoundary place="AI pane" resetKey={aiOpen}>
+            <AiPane
+              open={panes.shown.ai}
+              width={panes.width.ai}
+              source={active.content}
+              readSource={act.activeText}
+              onInsert={act.insert}
+            />
+          </PaneBoundary>
         )}
       </div>
       {!focusMode && (

@@ -1,8 +1,10 @@
-import { useCallback, useEffect, useRef, useState, type RefCallback, type RefObject } from 'react';
+import { useCallback, useEffect, useRef, useState, type MutableRefObject, type RefCallback } from 'react';
 import type { EditorHandle } from '../editor/EditorPane';
 import { pageHasEarlyKeys, takePageEarlyKeys } from './earlyKeys';
 
 export interface EditorFocusWatch {
+  /** Where the active editor's handle is kept, for the operations other panes call. */
+  editor: MutableRefObject<EditorHandle | null>;
   /** The active tab: the editor is a new one whenever it changes. */
   activeId: string;
   /** Whether the view mode and focus mode show an editor at all. */
@@ -12,8 +14,6 @@ export interface EditorFocusWatch {
 }
 
 export interface EditorFocus {
-  /** The active editor's handle, for the operations other panes call. */
-  editor: RefObject<EditorHandle | null>;
   /** To be passed as the editor's `ref`. */
   editorRef: RefCallback<EditorHandle>;
   /**
@@ -31,8 +31,7 @@ export interface EditorFocus {
  * or a switch to a view that shows the editor again. Without it the focus is
  * left on the page's body and the next keys go nowhere.
  */
-export function useEditorFocus({ activeId, editorShown, modalOpen }: EditorFocusWatch): EditorFocus {
-  const editor = useRef<EditorHandle | null>(null);
+export function useEditorFocus({ editor, activeId, editorShown, modalOpen }: EditorFocusWatch): EditorFocus {
   const blocked = useRef(modalOpen);
   blocked.current = modalOpen;
   // Asked for but not yet given: a new tab's editor has no view in the
@@ -64,7 +63,7 @@ export function useEditorFocus({ activeId, editorShown, modalOpen }: EditorFocus
       pending.current = false;
       takePageEarlyKeys();
     }
-  }, []);
+  }, [editor]);
 
   const focusEditor = useCallback(() => {
     pending.current = true;
@@ -75,8 +74,6 @@ export function useEditorFocus({ activeId, editorShown, modalOpen }: EditorFocus
 
   // What the user typed while the page was starting goes where they meant it,
   // in the same task as the focus so that no later key can come between.
-  // Not as the editor mounts: its own effects set its first text after that,
-  // replacing anything put into it before.
   useEffect(() => {
     if (earlyRequest === 0 || !pending.current || blocked.current) return;
     const handle = editor.current;
@@ -84,14 +81,14 @@ export function useEditorFocus({ activeId, editorShown, modalOpen }: EditorFocus
     pending.current = false;
     const typed = takePageEarlyKeys();
     if (typed !== '') handle.insertAtCursor(typed);
-  }, [earlyRequest]);
+  }, [earlyRequest, editor]);
 
   const editorRef = useCallback<RefCallback<EditorHandle>>(
     (handle) => {
       editor.current = handle;
       tryFocus();
     },
-    [tryFocus],
+    [editor, tryFocus],
   );
 
   const target = `${activeId}\n${editorShown && !modalOpen}`;
@@ -107,5 +104,5 @@ export function useEditorFocus({ activeId, editorShown, modalOpen }: EditorFocus
     }
   }, [target, editorShown, modalOpen, focusEditor]);
 
-  return { editor, editorRef, focusEditor };
+  return { editorRef, focusEditor };
 }

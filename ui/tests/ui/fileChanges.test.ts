@@ -32,6 +32,22 @@ describe('a file changed by another program', { timeout: 90_000 }, () => {
     expect(await page.locator('.disk-change-bar').count()).toBe(0);
   });
 
+  it('reloads to a text that ends before the cursor, and the window keeps standing', async () => {
+    const { page } = await openA(lines(40));
+    const errors: string[] = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await typeAtEnd(page, 'typed at the end');
+    await page.keyboard.press('Control+s');
+    await expectToast(page, 'Saved');
+    await changeFile(page, 'thirty bytes, written outside\n');
+    await poll(() => editorText(page)).toBe('thirty bytes, written outside\n');
+    expect(await fileName(page)).toBe('a.md');
+    // The cursor is inside the new text: typing lands at its end.
+    await typeAtEnd(page, '!');
+    await poll(() => editorText(page)).toBe('thirty bytes, written outside\n!');
+    expect(errors).toEqual([]);
+  });
+
   it('keeps the text of a dirty tab and offers the disk text, which undo takes back', async () => {
     const { page, host } = await openA('first\n');
     await typeAtEnd(page, 'mine');
