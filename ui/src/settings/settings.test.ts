@@ -181,7 +181,7 @@ describe('applying the settings', () => {
       '--bg-active': '#353844',
       '--fg': '#c8d3f5',
       '--fg-secondary': '#a9b1d6',
-      '--fg-muted': '#7a8194',
+      '--fg-muted': '#9298a7',
       '--border': '#2d2f3a',
       '--border-subtle': '#232530',
       '--accent': '#7dd3fc',
@@ -213,8 +213,8 @@ describe('applying the settings', () => {
 
   it.each([
     ['sepia', 'theme-light', '#f4ecd8', '#7a4d12'],
-    ['nord', 'theme-dark', '#2e3440', '#88c0d0'],
-    ['solarized-light', 'theme-light', '#fdf6e3', '#268bd2'],
+    ['nord', 'theme-dark', '#2e3440', '#abd3de'],
+    ['solarized-light', 'theme-light', '#fdf6e3', '#1b6294'],
     ['github-dark', 'theme-dark', '#0d1117', '#58a6ff'],
   ])('%s gives %s', (themeName, bodyClass, bg, accent) => {
     const page = fakePage();
