@@ -37,6 +37,8 @@ describe('loading the settings', () => {
     ['a dragged pane width', { vaultPaneWidth: 344 }, { vaultPaneWidth: 344 }],
     ['a pane width beyond what the workspace draws', { aiPaneWidth: 900 }, { aiPaneWidth: 900 }],
     ['every switch flipped', { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }, { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }],
+    ['Vim keys switched on', { vimKeys: true }, { vimKeys: true }],
+    ['a record from before Vim keys', { themeName: 'nord', wysiwyg: true }, { themeName: 'nord', wysiwyg: true, vimKeys: false }],
   ])('%s', async (_name, answer, expected) => {
     stored.mockResolvedValue(answer);
     expect(await loadSettings()).toEqual({ ...defaultSettings, ...expected });
@@ -93,6 +95,7 @@ describe('guarding a hand-edited record', () => {
     ['enormous pane width', { vaultPaneWidth: 1e9 }],
     ['switch as text', { showLineNumbers: 'false' }],
     ['switch as number', { spellCheck: 1 }],
+    ['Vim keys as text', { vimKeys: 'true' }],
     ['unknown startup view', { startupView: 'both' }],
     ['startup view of the wrong type', { startupView: ['split'] }],
   ])('%s falls back to that field default alone', (_name, record) => {
