@@ -10,4 +10,5 @@ import './shared_program/preview.mjs';
 import './shared_program/gutter.mjs';
 import './shared_program/panels.mjs';
 import './shared_program/typing_stress.mjs';
+import './shared_program/vimKeys.mjs';
 import './shared_program/window_security.mjs';
