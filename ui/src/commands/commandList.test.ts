@@ -10,6 +10,7 @@ const off: CommandLabelState = {
   vaultOpen: false,
   sidebarOpen: false,
   wysiwyg: false,
+  vimKeys: false,
 };
 const on: CommandLabelState = {
   isDark: true,
@@ -20,6 +21,7 @@ const on: CommandLabelState = {
   vaultOpen: true,
   sidebarOpen: true,
   wysiwyg: true,
+  vimKeys: true,
 };
 
 function recordingActions() {
@@ -39,6 +41,7 @@ describe('command list', () => {
       ['file.saveas', 'File', 'Save as…', 'save-as', 'Ctrl+Shift+S'],
       ['file.close', 'File', 'Close tab', 'x', 'Ctrl+W'],
       ['edit.find', 'Edit', 'Find & replace', 'search', 'Ctrl+F'],
+      ['edit.vim', 'Edit', 'Enable Vim keys', 'edit', undefined],
       ['view.split', 'View', 'Split view', 'split', undefined],
       ['view.editor', 'View', 'Editor only', 'edit', undefined],
       ['view.preview', 'View', 'Preview only', 'eye', undefined],
@@ -71,6 +74,7 @@ describe('command list', () => {
     ['view.vault', 'Show vault', 'folder', 'Hide vault', 'folder'],
     ['view.sidebar', 'Show sidebar', 'sidebar-left', 'Hide sidebar', 'sidebar-left'],
     ['view.wysiwyg', 'Enable WYSIWYG style', 'edit', 'Disable WYSIWYG style', 'edit'],
+    ['edit.vim', 'Enable Vim keys', 'edit', 'Disable Vim keys', 'edit'],
   ])('labels %s after the state', (id, offLabel, offIcon, onLabel, onIcon) => {
     const find = (s: CommandLabelState) => buildCommands(s, recordingActions().actions).find((c) => c.id === id)!;
     expect([find(off).label, find(off).icon]).toEqual([offLabel, offIcon]);
@@ -86,6 +90,7 @@ describe('command list', () => {
     ['ai.perplexity', ['openLink', 'https://www.perplexity.ai']],
     ['file.close', ['closeTab']],
     ['help.default', ['setDefaultOpener']],
+    ['edit.vim', ['toggleVimKeys']],
   ])('%s runs %j', (id, call) => {
     const { actions, calls } = recordingActions();
     buildCommands(off, actions).find((c) => c.id === id)!.run();

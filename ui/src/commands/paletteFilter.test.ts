@@ -13,6 +13,7 @@ const allOff: CommandLabelState = {
   vaultOpen: false,
   sidebarOpen: false,
   wysiwyg: false,
+  vimKeys: false,
 };
 const commands = buildCommands(allOff, actions);
 const labels = (query: string) => filterCommands(commands, query).map((c) => c.label);

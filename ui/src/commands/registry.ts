@@ -12,6 +12,7 @@ export interface CommandLabelState {
   vaultOpen: boolean;
   sidebarOpen: boolean;
   wysiwyg: boolean;
+  vimKeys: boolean;
 }
 
 /** What the workspace lets a command do. */
@@ -38,6 +39,7 @@ export interface CommandActions {
   toggleSidebar(): void;
   openSettings(): void;
   toggleWysiwyg(): void;
+  toggleVimKeys(): void;
   exportAs(kind: ExportKind): void;
   openLink(url: string): void;
   copyText(): void;
@@ -112,6 +114,11 @@ export const commandTable: readonly CommandSpec[] = [
     palette: { group: 'Edit', label: 'Find & replace', icon: 'search' },
     keys: [{ keys: 'Ctrl+F', orShift: true }],
     run: (a) => a.find(),
+  },
+  {
+    id: 'edit.vim',
+    palette: { group: 'Edit', label: (s) => (s.vimKeys ? 'Disable Vim keys' : 'Enable Vim keys'), icon: 'edit' },
+    run: (a) => a.toggleVimKeys(),
   },
   { id: 'view.palette', keys: [{ keys: 'Ctrl+P' }], run: (a) => a.togglePalette() },
   { id: 'view.escape', keys: [{ keys: 'Escape', orShift: true, leaveToView: true }], run: (a) => a.escape() },

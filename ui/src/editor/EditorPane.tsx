@@ -20,6 +20,8 @@ import { useLatest } from './useLatest';
 import { useScrollReporter } from './useScrollReporter';
 import { useSlashTrigger } from './useSlashTrigger';
 import { replaceText } from './textReplacement';
+import { useVimKeys } from './useVimKeys';
+import type { VimHooks } from './vimKeys';
 import './editor.css';
 
 const slashRefocusDelayMs = 10;
@@ -58,6 +60,8 @@ export interface EditorPaneProps {
   wysiwyg: boolean;
   /** Told of this editor's view once it exists, and when it goes. */
   viewSignal?: EditorViewSignal;
+  /** Where Vim keys (the `vimKeys` setting) report the mode and send `:w`. */
+  vim?: VimHooks;
 }
 
 /**
@@ -109,8 +113,10 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
 
   const { editorFontFamily, editorFontSize, editorLineHeight, editorTabSize, showLineNumbers, spellCheck, wordWrap } =
     settings;
+  const vimKeys = useVimKeys(settings.vimKeys, props.vim);
   const extensions = useMemo(
     () => [
+      vimKeys ?? [],
       lineBreak,
       // What the text changes in the workspace (marks, counts, the preview) is
       // rendered in pieces that give way to the next key.
@@ -134,6 +140,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       ),
     ],
     [
+      vimKeys,
       lineBreak,
       reportText,
       reportCursor,

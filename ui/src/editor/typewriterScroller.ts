@@ -1,5 +1,6 @@
 import type { Extension } from '@codemirror/state';
 import { EditorView, ViewPlugin, type ViewUpdate } from '@codemirror/view';
+import { glideOrJump } from '../base/reducedMotion';
 
 /** Scroll offset that puts a line block of this top and height in the middle of the scroller. */
 function typewriterScrollTop(blockTop: number, blockHeight: number, visibleHeight: number): number {
@@ -28,7 +29,7 @@ class TypewriterScroller {
         // The library may still nudge the cursor into view after this write in
         // the same frame, and an instant scroll cancels a smooth one; start ours
         // a frame later so it wins.
-        requestAnimationFrame(() => view.scrollDOM.scrollTo({ top, behavior: 'smooth' }));
+        requestAnimationFrame(() => view.scrollDOM.scrollTo({ top, behavior: glideOrJump() }));
       },
     });
   }

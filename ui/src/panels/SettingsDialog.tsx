@@ -189,6 +189,7 @@ function EditorSection({ working, change }: SectionProps) {
         on={working.wysiwyg}
         onFlip={(on) => change('wysiwyg', on)}
       />
+      <Switch label="Vim keys" on={working.vimKeys} onFlip={(on) => change('vimKeys', on)} />
     </>
   );
 }

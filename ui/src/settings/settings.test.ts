@@ -37,6 +37,8 @@ describe('loading the settings', () => {
     ['a dragged pane width', { vaultPaneWidth: 344 }, { vaultPaneWidth: 344 }],
     ['a pane width beyond what the workspace draws', { aiPaneWidth: 900 }, { aiPaneWidth: 900 }],
     ['every switch flipped', { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }, { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }],
+    ['Vim keys switched on', { vimKeys: true }, { vimKeys: true }],
+    ['a record from before Vim keys', { themeName: 'nord', wysiwyg: true }, { themeName: 'nord', wysiwyg: true, vimKeys: false }],
   ])('%s', async (_name, answer, expected) => {
     stored.mockResolvedValue(answer);
     expect(await loadSettings()).toEqual({ ...defaultSettings, ...expected });
@@ -93,6 +95,7 @@ describe('guarding a hand-edited record', () => {
     ['enormous pane width', { vaultPaneWidth: 1e9 }],
     ['switch as text', { showLineNumbers: 'false' }],
     ['switch as number', { spellCheck: 1 }],
+    ['Vim keys as text', { vimKeys: 'true' }],
     ['unknown startup view', { startupView: 'both' }],
     ['startup view of the wrong type', { startupView: ['split'] }],
   ])('%s falls back to that field default alone', (_name, record) => {
@@ -181,7 +184,7 @@ describe('applying the settings', () => {
       '--bg-active': '#353844',
       '--fg': '#c8d3f5',
       '--fg-secondary': '#a9b1d6',
-      '--fg-muted': '#7a8194',
+      '--fg-muted': '#9298a7',
       '--border': '#2d2f3a',
       '--border-subtle': '#232530',
       '--accent': '#7dd3fc',
@@ -213,8 +216,8 @@ describe('applying the settings', () => {
 
   it.each([
     ['sepia', 'theme-light', '#f4ecd8', '#7a4d12'],
-    ['nord', 'theme-dark', '#2e3440', '#88c0d0'],
-    ['solarized-light', 'theme-light', '#fdf6e3', '#268bd2'],
+    ['nord', 'theme-dark', '#2e3440', '#abd3de'],
+    ['solarized-light', 'theme-light', '#fdf6e3', '#1b6294'],
     ['github-dark', 'theme-dark', '#0d1117', '#58a6ff'],
   ])('%s gives %s', (themeName, bodyClass, bg, accent) => {
     const page = fakePage();

@@ -25,6 +25,8 @@ export interface Settings {
   vaultPaneWidth: number;
   outlinePaneWidth: number;
   aiPaneWidth: number;
+  /** The editor takes Vim's modal keys. */
+  vimKeys: boolean;
   [unknownKey: string]: unknown;
 }
 
@@ -52,6 +54,7 @@ export const defaultSettings: Readonly<Settings> = Object.freeze({
   vaultPaneWidth: 280,
   outlinePaneWidth: 280,
   aiPaneWidth: 280,
+  vimKeys: false,
 });
 
 /** Themes in the order Toggle theme and the settings dialog walk them. */
@@ -159,6 +162,7 @@ const fieldChecks: Record<KnownField, Check> = {
   vaultPaneWidth: integerIn(paneWidthRange),
   outlinePaneWidth: integerIn(paneWidthRange),
   aiPaneWidth: integerIn(paneWidthRange),
+  vimKeys: isBoolean,
 };
 
 /**

@@ -13,6 +13,8 @@ export interface StatusBarProps {
   filePath: string | undefined;
   dirty: boolean;
   viewMode: ViewMode;
+  /** Vim's mode while Vim keys are on ("normal", "insert", "visual"); absent or null otherwise. */
+  vimMode?: string | null;
 }
 
 const viewIcons: Record<ViewMode, string> = { split: 'split', editor: 'edit', preview: 'eye' };
@@ -20,7 +22,7 @@ const viewIcons: Record<ViewMode, string> = { split: 'split', editor: 'edit', pr
 const Divider = () => <span className="statusbar-divider" aria-hidden="true" />;
 
 /** The bar across the bottom of the window: document, counts, cursor and view. */
-export const StatusBar = memo(function StatusBar({ content, cursor, filePath, dirty, viewMode }: StatusBarProps) {
+export const StatusBar = memo(function StatusBar({ content, cursor, filePath, dirty, viewMode, vimMode }: StatusBarProps) {
   const stats = useTextStats(content);
   return (
     <footer className="statusbar">
@@ -48,6 +50,14 @@ export const StatusBar = memo(function StatusBar({ content, cursor, filePath, di
         </span>
       </div>
       <div className="statusbar-section statusbar-right">
+        {vimMode && (
+          <>
+            <span className="statusbar-item statusbar-vim-mode" title="Vim mode">
+              {vimMode.toUpperCase()}
+            </span>
+            <Divider />
+          </>
+        )}
         {cursor && (
           <span className="statusbar-item statusbar-cursor" title="Cursor position">
             Ln {cursor.line}, Col {cursor.col}

@@ -17,6 +17,8 @@ import { useDocuments } from '../documents/useDocuments';
 import { writeClipboard } from '../host/clipboard';
 import { useToast } from '../base/useToast';
 import { useGlobalShortcuts } from '../commands/useGlobalShortcuts';
+import { keymap } from '../commands/shortcuts';
+import type { VimHooks } from '../editor/vimKeys';
 import { useExternalDocuments } from '../documents/useExternalDocuments';
 import { useFileDrop } from '../documents/useFileDrop';
 import { useCloseGuard } from '../documents/useCloseGuard';
@@ -55,6 +57,9 @@ const FindPanel = lazy(() => import('../editor/FindPanel').then((module) => ({ d
 
 const nextViewMode: Record<ViewMode, ViewMode> = { split: 'editor', editor: 'preview', preview: 'split' };
 
+// In Vim's insert mode these keys stay the program's.
+const programCtrlKeys = keymap.filter((row) => row.ctrl).map((row) => row.key);
+
 const lightThemeOnToggle = 'github-light';
 const darkThemeOnToggle = 'tokyo-night';
 
@@ -85,6 +90,7 @@ export function Workspace() {
   const editorView = useEditorView(editorViewSignal);
   const findStore = useFindPanelState(focusMode);
   const [findRequest, setFindRequest] = useState(0);
+  const [vimMode, setVimMode] = useState<string | null>(null);
 
   const row = useRef<HTMLDivElement>(null);
   const panes = usePaneLayout({
@@ -138,6 +144,7 @@ export function Workspace() {
     toggleTheme: () =>
       changeSettings({ ...settings, themeName: isDark ? lightThemeOnToggle : darkThemeOnToggle }),
     toggleWysiwyg: () => changeSettings({ ...settings, wysiwyg: !settings.wysiwyg }),
+    toggleVimKeys: () => changeSettings({ ...settings, vimKeys: !settings.vimKeys }),
     toggleFocus: () => setFocusMode((on) => !on),
     endFocus: () => setFocusMode(false),
     toggleTypewriter: () => setTypewriter((on) => !on),
@@ -194,10 +201,35 @@ export function Workspace() {
   const commands = useMemo(
     () =>
       buildCommands(
-        { isDark, focusMode, typewriter, outlineOpen, aiOpen, vaultOpen, sidebarOpen, wysiwyg: settings.wysiwyg },
+        {
+          isDark,
+          focusMode,
+          typewriter,
+          outlineOpen,
+          aiOpen,
+          vaultOpen,
+          sidebarOpen,
+          wysiwyg: settings.wysiwyg,
+          vimKeys: settings.vimKeys,
+        },
         commandActions,
       ),
-    [commandActions, isDark, focusMode, typewriter, outlineOpen, aiOpen, vaultOpen, sidebarOpen, settings.wysiwyg],
+    [
+      commandActions,
+      isDark,
+      focusMode,
+      typewriter,
+      outlineOpen,
+      aiOpen,
+      vaultOpen,
+      sidebarOpen,
+      settings.wysiwyg,
+      settings.vimKeys,
+    ],
+  );
+  const vimHooks: VimHooks = useMemo(
+    () => ({ onMode: setVimMode, onWrite: act.save, programCtrlKeys }),
+    [act],
   );
 
   // Startup: the loaded record replaces the defaults; the first-run answer opens the welcome dialog.
@@ -337,6 +369,7 @@ export function Workspace() {
                       typewriter={typewriter}
                       wysiwyg={settings.wysiwyg}
                       viewSignal={editorViewSignal}
+                      vim={vimHooks}
                     />
                   </Suspense>
                 </PaneBoundary>
@@ -367,7 +400,14 @@ export function Workspace() {
         )}
       </div>
       {!focusMode && (
-        <StatusBar content={active.content} cursor={cursor} filePath={active.filePath} dirty={dirty} viewMode={viewMode} />
+        <StatusBar
+          content={active.content}
+          cursor={cursor}
+          filePath={active.filePath}
+          dirty={dirty}
+          viewMode={viewMode}
+          vimMode={vimMode}
+        />
       )}
       {focusMode && (
         <button className="focus-exit" title="Exit focus mode (Esc)" onMouseDown={keepFocusOnPress} onClick={act.endFocus}>

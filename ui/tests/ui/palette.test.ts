@@ -111,7 +111,8 @@ describe('command palette', { timeout: 90_000 }, () => {
     const page = await start();
     await page.setViewportSize({ width: 1000, height: 400 });
     await openPalette(page);
-    for (let i = 0; i < 25; i++) await page.keyboard.press('ArrowDown');
+    const last = (await page.locator('.cmd-item').count()) - 1;
+    for (let i = 0; i < last; i++) await page.keyboard.press('ArrowDown');
     expect(await selectedRow(page)).toBe('Help: Set as default .md opener');
     await poll(() =>
       page.evaluate(() => {

@@ -39,7 +39,10 @@ export async function openApp(
   setup: FakeHostSetup = {},
   options: OpenOptions = {},
 ): Promise<App> {
-  const context = await browser.newContext({ viewport: options.viewport ?? { width: 1440, height: 900 } });
+  const context = await browser.newContext({
+    viewport: options.viewport ?? { width: 1440, height: 900 },
+    reducedMotion: options.reducedMotion ?? 'no-preference',
+  });
   const page = await context.newPage();
   await page.addInitScript(recordPolicyViolations);
   await page.addInitScript(installFakeHost, { appVersion: inject('appVersion'), ...setup });
@@ -82,6 +85,8 @@ function recordPolicyViolations() {
 export interface OpenOptions {
   waitFor?: string;
   viewport?: { width: number; height: number };
+  /** The desktop's motion preference as the page's media queries see it. */
+  reducedMotion?: 'reduce' | 'no-preference';
   /** Runs once the page exists, before it loads (to add init scripts that watch it load). */
   beforeLoad?: (page: Page) => Promise<void>;
 }
