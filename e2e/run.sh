@@ -20,4 +20,7 @@ for tool in xvfb-run WebKitWebDriver node python3; do
 done
 
 cd "$root"
-exec xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 e2e/*.test.mjs
+# Keys are pressed by xdotool, which releases each at once; on a busy machine
+# the release can come late enough for the server's autorepeat to type the key
+# again, so autorepeat waits a minute.
+exec xvfb-run -a -s "-screen 0 1600x1000x24 -ardelay 60000" node --test --test-concurrency=1 e2e/*.test.mjs
