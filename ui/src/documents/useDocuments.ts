@@ -3,7 +3,7 @@ import { pickMarkdownFile } from '../host/hostClient';
 import { errorText } from '../host/transport';
 import { flushReports } from '../editor/reportAfterPaint';
 import { isDirty, type DocumentTab } from './documentTab';
-import { overwriteQuestion } from './diskChanges';
+import { keptCopyMessage, overwriteQuestion } from './diskChanges';
 import { readDocument, saveChecked, saveDocumentAs, type StampedDocument } from '../host/documentFiles';
 import { welcomeDocument } from './welcomeDocument';
 import { activeTab, closeQuestion, initialTabs, makeTab, tabsReducer, type TabsAction, type TabsState } from './workspaceState';
@@ -110,7 +110,7 @@ export function useDocuments(show: (text: string) => void): Documents {
           (saved) => {
             if (saved === undefined) return;
             apply({ type: 'saved', id: tab.id, written, stamp: saved.stamp });
-            show('Saved');
+            show(saved.conflictCopy ? keptCopyMessage(tab, saved.conflictCopy) : 'Saved');
           },
           (e) => show(`Save failed: ${errorText(e)}`),
         );
