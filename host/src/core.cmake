@@ -23,6 +23,7 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bridge/document_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bridge/message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/atomic_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/conflict_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/data_dir.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/default_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/desktop_entry.cpp

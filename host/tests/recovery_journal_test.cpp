@@ -119,6 +119,208 @@ TEST_F(RecoveryJournalTest, AnUnreadableEntryIsNamedAndLeftWhereItIs)
     EXPECT_EQ(later.adopt().value().unreadable.size(), 2u) << "still there, still named";
 }
 
+// What stands in an ended instance's folder under an entry's name, instead of
+// an entry file.
+enum class Planted { link_outside, named_pipe, folder };
+
+class PlantedEntry : public RecoveryJournalTest, public ::testing::WithParamInterface<Planted> {};
+
+TEST_P(PlantedEntry, IsNamedAndLeftAloneAndNothingOutsideIsReadOrWritten)
+{
+    const fs::path outside = root() / "outside.json";
+    const std::string outside_text = commands::journal_entry_text({std::nullopt, "not the journal's", std::nullopt});
+    write_bytes(outside, outside_text);
+    std::string dead;
+    {
+        RecoveryJournal crashed(env());
+        ASSERT_TRUE(crashed.write("tab-2", 1, {std::nullopt, "good", std::nullopt}));
+        dead = *crashed.folder();
+    }
+    const fs::path planted = fs::path(dead) / "tab-1.json";
+    switch (GetParam()) {
+    case Planted::link_outside:
+        fs::create_symlink(outside, planted);
+        break;
+    case Planted::named_pipe:
+        ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+        break;
+    case Planted::folder:
+        fs::create_directory(planted);
+        break;
+    }
+
+    RecoveryJournal next(env());
+    auto adoption = next.adopt().value(); // a pipe opened for reading would hang here
+    ASSERT_EQ(adoption.entries.size(), 1u);
+    EXPECT_EQ(adoption.entries[0].entry.content, "good");
+    EXPECT_EQ(adoption.unreadable, std::vector<std::string>{"tab-1.json"});
+    EXPECT_EQ(names_in(dead), (std::vector<std::string>{".lock", "tab-1.json"})) << "left where it is";
+
+    ASSERT_TRUE(next.write("tab-1", 1, {std::nullopt, "typed here", std::nullopt}));
+    EXPECT_EQ(read_bytes(outside), outside_text);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fs::path(*next.folder()) / "tab-1.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PlantedEntry,
+    ::testing::Values(Planted::link_outside, Planted::named_pipe, Planted::folder));
+
+TEST_F(RecoveryJournalTest, AWriteReplacesALinkUnderItsKeyInsteadOfWritingThroughIt)
+{
+    const fs::path outside = root() / "outside.json";
+    write_bytes(outside, "kept");
+    RecoveryJournal journal(env());
+    ASSERT_TRUE(journal.write("tab-2", 1, {std::nullopt, "x", std::nullopt}));
+    const fs::path entry = fs::path(*journal.folder()) / "tab-1.json";
+    fs::create_symlink(outside, entry);
+
+    ASSERT_TRUE(journal.write("tab-1", 1, {std::nullopt, "typed", std::nullopt}));
+    EXPECT_EQ(read_bytes(outside), "kept");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
+    EXPECT_NE(read_bytes(entry).find("typed"), std::string::npos);
+}
+
+TEST_F(RecoveryJournalTest, AnInstanceFolderThatIsALinkIsNotAdopted)
+{
+    std::string dead;
+    {
+        RecoveryJournal crashed(env());
+        ASSERT_TRUE(crashed.write("tab-1", 1, {std::nullopt, "elsewhere", std::nullopt}));
+        dead = *crashed.folder();
+    }
+    const fs::path elsewhere = root() / "elsewhere";
+    fs::rename(dead, elsewhere);
+    fs::create_directory_symlink(elsewhere, recovery() / "000000000000001-1-0");
+
+    RecoveryJournal next(env());
+    auto adoption = next.adopt().value();
+    EXPECT_TRUE(adoption.entries.empty());
+    EXPECT_EQ(names_in(elsewhere), (std::vector<std::string>{".lock", "tab-1.json"}));
+}
+
+// The adopting instances cannot make their own folders, as on a full disk,
+// so an adopted entry stays in the ended instance's folder. The children run
+// as nobody (when the tests run as root) so that permission bits bite.
+class FailedMoveTest : public RecoveryJournalTest {
+protected:
+    // Leaves one ended instance with the entry "tab-1" and lets nobody in.
+    fs::path prepare()
+    {
+        std::string dead;
+        {
+            RecoveryJournal crashed(env());
+            EXPECT_TRUE(crashed.write("tab-1", 1, {std::nullopt, "left behind", std::nullopt}));
+            dead = *crashed.folder();
+        }
+        for (const fs::path& folder : {root(), root() / "xdg", data_dir()})
+            ::chmod(folder.c_str(), 0755);
+        ::chmod(dead.c_str(), 0777);
+        ::chmod((fs::path(dead) / ".lock").c_str(), 0666);
+        ::chmod((fs::path(dead) / "tab-1.json").c_str(), 0444);
+        no_new_folders();
+        return dead;
+    }
+    void no_new_folders() { ::chmod(recovery().c_str(), 0555); }
+    void new_folders_again() { ::chmod(recovery().c_str(), 0777); }
+
+    /// Starts `body` in a child process, as nobody when the tests run as root.
+    static pid_t start_as_nobody(const std::function<void()>& body)
+    {
+        pid_t child = ::fork();
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+            body();
+            ::_exit(0);
+        }
+        return child;
+    }
+
+    static std::string read_answer(int fd)
+    {
+        char answer[64] = {};
+        ssize_t count = ::read(fd, answer, sizeof answer - 1);
+        return count > 0 ? std::string(answer, static_cast<std::size_t>(count)) : std::string();
+    }
+};
+
+TEST_F(FailedMoveTest, TwoInstancesAdoptingAtOnceOpenTheDocumentOnlyOnce)
+{
+    const fs::path dead = prepare();
+    int answers[2];
+    int release[2];
+    ASSERT_EQ(::pipe(answers), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 2; ++i) {
+        children.push_back(start_as_nobody([&] {
+            ::close(release[1]);
+            RecoveryJournal journal(env());
+            auto adoption = journal.adopt();
+            // One byte each: the two answers may arrive in one read.
+            char answer = adoption ? static_cast<char>('0' + adoption->entries.size()) : 'e';
+            (void)!::write(answers[1], &answer, 1);
+            char wait;
+            (void)!::read(release[0], &wait, 1); // lives until both have answered
+        }));
+    }
+    ::close(release[0]);
+    ::close(answers[1]); // a child that dies ends the reads
+    std::string got;
+    char answer;
+    while (got.size() < 2 && ::read(answers[0], &answer, 1) == 1)
+        got.push_back(answer);
+    std::sort(got.begin(), got.end());
+    ::close(release[1]);
+    for (pid_t child : children)
+        ::waitpid(child, nullptr, 0);
+
+    EXPECT_EQ(got, "01") << "one instance gets the document, the other nothing";
+    EXPECT_TRUE(fs::exists(dead / "tab-1.json")) << "it could not be moved";
+    new_folders_again();
+    RecoveryJournal after(env());
+    auto adoption = after.adopt().value();
+    ASSERT_EQ(adoption.entries.size(), 1u) << "the instance it was given to ended: it comes back";
+    EXPECT_EQ(adoption.entries[0].entry.content, "left behind");
+}
+
+TEST_F(FailedMoveTest, AnEntryLeftInTheEndedFolderGoesWithItsNextWriteAndTheLockWithIt)
+{
+    const fs::path dead = prepare();
+    int answers[2];
+    int go[2];
+    ASSERT_EQ(::pipe(answers), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t child = start_as_nobody([&] {
+        ::close(go[1]);
+        RecoveryJournal journal(env());
+        auto adoption = journal.adopt();
+        std::string answer = adoption && adoption->entries.size() == 1 ? adoption->entries[0].key : "none";
+        (void)!::write(answers[1], answer.data(), answer.size());
+        char wait;
+        (void)!::read(go[0], &wait, 1);
+        auto written = journal.write(answer, 1, {std::nullopt, "typed after", std::nullopt});
+        answer = written ? "written" : written.error();
+        (void)!::write(answers[1], answer.data(), answer.size());
+        (void)!::read(go[0], &wait, 1);
+    });
+    ::close(go[0]);
+    ::close(answers[1]); // a child that dies ends the reads
+    ASSERT_EQ(read_answer(answers[0]), "tab-1");
+    RecoveryJournal meanwhile(env());
+    EXPECT_TRUE(meanwhile.adopt().value().entries.empty()) << "its lock is still held";
+
+    new_folders_again();
+    (void)!::write(go[1], "w", 1);
+    ASSERT_EQ(read_answer(answers[0]), "written");
+    EXPECT_FALSE(fs::exists(dead)) << "the newer text lives in the adopting instance's folder";
+    ::close(go[1]);
+    ::waitpid(child, nullptr, 0);
+
+    auto adoption = meanwhile.adopt().value();
+    ASSERT_EQ(adoption.entries.size(), 1u);
+    EXPECT_EQ(adoption.entries[0].entry.content, "typed after");
+}
+
 TEST_F(RecoveryJournalTest, EntriesOfSeveralEndedInstancesKeepDistinctKeysInStartOrder)
 {
     crashed_instance({{"tab-10", "ten"}, {"tab-9", "nine"}});

@@ -47,7 +47,10 @@ result<json> save_document(const DocumentServices& services, std::string_view na
     auto saved = VELLORAN_TRY(commands::save_document(services.env, services.watched, path, content, expected));
     if (saved.conflict)
         return json{{"conflict", true}};
-    return json{{"stamp", stamp_or_null(saved.stamp)}};
+    json reply{{"stamp", stamp_or_null(saved.stamp)}};
+    if (saved.conflict_copy)
+        reply["conflictCopy"] = std::move(*saved.conflict_copy);
+    return reply;
 }
 
 result<json> journal_write(const DocumentServices& services, std::string_view name, const json& args)

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "commands/disk_stamp.hpp"
 #include "commands/result.hpp"
 
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +35,35 @@ namespace velloran::commands {
 ///
 /// The error is the OS error text. Any thread.
 result<> write_file_atomically(const std::string& path, std::string_view bytes);
+
+/// What a write that may only replace one version of a file did.
+struct GuardedWrite {
+    /// The file was another version when last looked at before the write:
+    /// nothing was written.
+    bool conflict = false;
+    /// Another program's version that took the expected one's place after
+    /// that look and was replaced all the same, kept beside the file under
+    /// this path (conflict_copy_name).
+    std::optional<std::string> conflict_copy;
+};
+
+/// As write_file_atomically, over the version `expected` of the file only
+/// (a file that is gone is written again). Checked right before the
+/// replacement, which then swaps the files with RENAME_EXCHANGE so that the
+/// one replaced is compared with `expected` afterwards; if another write got
+/// in between, its bytes stay beside the file as a conflict copy and the
+/// answer names it. Where the file system swaps nothing (EINVAL, ENOSYS) or
+/// the bytes are written in place, the last check is the only guard.
+/// `before_replace` runs between that check and the replacement (tests).
+/// The error is the OS error text. Any thread (blocking).
+result<GuardedWrite> write_file_guarded(const std::string& path, std::string_view bytes, const DiskStamp& expected,
+    const std::function<void()>& before_replace = {});
+
+/// Replaces the entry `name` of the folder open as `folder` with `bytes`
+/// through a temporary file and a rename, for files that belong to the
+/// program: nothing is followed, and whatever has the name (a symbolic link
+/// included) is replaced itself, never written through. A new file gets
+/// `mode`. The error is the OS error text. Any thread (blocking).
+result<> replace_file_at(int folder, std::string_view name, std::string_view bytes, mode_t mode);
 
 } // namespace velloran::commands

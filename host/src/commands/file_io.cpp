@@ -34,6 +34,11 @@ result<RegularFile> open_regular_file(const std::string& path)
 result<> read_whole_file(const std::string& path, std::string& buffer)
 {
     auto file = VELLORAN_TRY(open_regular_file(path));
+    return read_open_file(file, buffer);
+}
+
+result<> read_open_file(const RegularFile& file, std::string& buffer)
+{
     std::size_t expected = static_cast<std::size_t>(file.info.st_size);
 
     // One read for the size the file reports, one more to see the end (the

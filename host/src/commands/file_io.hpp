@@ -34,6 +34,10 @@ result<RegularFile> open_regular_file(const std::string& path);
 /// writer. Any thread.
 result<> read_whole_file(const std::string& path, std::string& buffer);
 
+/// The rest of `file` from where its descriptor stands (the whole file when
+/// just opened) into `buffer`; the error is the OS error text. Any thread.
+result<> read_open_file(const RegularFile& file, std::string& buffer);
+
 /// The whole file as UTF-8 text; a file that is not UTF-8 fails with
 /// not_utf8_text. Any thread.
 result<std::string> read_text_file(const std::string& path);

@@ -7,6 +7,7 @@
 #include "commands/os_error.hpp"
 #include "commands/system.hpp"
 #include "commands/temporary_file.hpp"
+#include "commands/unicode.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,10 +29,14 @@ constexpr std::string_view entry_suffix = ".json";
 constexpr std::string_view new_folder_prefix = ".new-";
 constexpr std::size_t max_key_length = 128;
 
-std::vector<std::string> names_in(const std::string& folder)
+// Every name in the folder open as `folder`, but "." and "..".
+std::vector<std::string> names_in(int folder)
 {
     std::vector<std::string> names;
-    auto dir = sys::open_directory(folder);
+    auto listing = sys::open_at(folder, ".", O_RDONLY | O_DIRECTORY);
+    if (!listing)
+        return names;
+    auto dir = adopt_directory(std::move(*listing));
     if (!dir)
         return names;
     while (dirent* item = dir->next()) {
@@ -40,6 +45,52 @@ std::vector<std::string> names_in(const std::string& folder)
             names.emplace_back(name);
     }
     return names;
+}
+
+// Opens the folder `name` in `parent`; a link, even to a folder, is refused
+// (ELOOP), so nothing is ever read or written outside the data directory.
+result<OwnedFd> open_folder_at(int parent, const std::string& name)
+{
+    return sys::open_at(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+}
+
+result<> make_folder_at(int parent, const std::string& name)
+{
+    if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+        return failure(last_os_error_text());
+    return {};
+}
+
+// The recovery folder under the data directory, made when `create`.
+result<OwnedFd> open_root(const std::string& data_dir, bool create)
+{
+    auto data = VELLORAN_TRY(sys::open(data_dir, O_RDONLY | O_DIRECTORY));
+    const std::string name(recovery_folder_name);
+    if (create)
+        VELLORAN_TRY(make_folder_at(data.get(), name));
+    return open_folder_at(data.get(), name);
+}
+
+// The text of the entry file `name`, which must be a regular file: a link is
+// not followed, and a pipe or device is neither opened nor waited for.
+result<std::string> read_entry(int folder, const std::string& name)
+{
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return failure(last_os_error_text());
+    if (!S_ISREG(info.st_mode))
+        return failure(S_ISLNK(info.st_mode) ? os_error_text(ELOOP) : not_regular_file_text(info.st_mode));
+    auto fd = VELLORAN_TRY(sys::open_at(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
+    auto opened = VELLORAN_TRY(sys::fstat(fd.get()));
+    RegularFile file{std::move(fd), opened};
+    // Swapped for something else since the look above.
+    if (!S_ISREG(file.info.st_mode))
+        return failure(not_regular_file_text(file.info.st_mode));
+    std::string text;
+    VELLORAN_TRY(read_open_file(file, text));
+    if (!is_valid_utf8(text))
+        return failure(std::string(not_utf8_text));
+    return text;
 }
 
 // Orders "tab-9" before "tab-10": runs of digits compare as numbers.
@@ -92,30 +143,55 @@ std::string instance_name()
     return name;
 }
 
-result<> make_folder(const std::string& path)
+// Locks the lock file of the folder open as `folder` without waiting; fails
+// when it is held, absent, or anything but a regular file.
+result<OwnedFd> try_lock(int folder, bool create)
 {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return failure(last_os_error_text());
-    return {};
-}
-
-// Locks `folder`'s lock file without waiting; fails when it is held or absent.
-result<OwnedFd> try_lock(const std::string& folder, bool create)
-{
-    auto fd = VELLORAN_TRY(sys::open(join_path(folder, lock_name), O_RDWR | (create ? O_CREAT : 0), 0600));
+    auto fd = VELLORAN_TRY(sys::open_at(folder, lock_name.data(),
+        O_RDWR | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0), 0600));
+    auto info = VELLORAN_TRY(sys::fstat(fd.get()));
+    if (!S_ISREG(info.st_mode))
+        return failure(not_regular_file_text(info.st_mode));
     VELLORAN_TRY(sys::flock(fd.get(), LOCK_EX | LOCK_NB));
     return fd;
 }
 
-void remove_folder(const std::string& folder)
+// Removes the lock file and the folder `name` of `parent` when nothing else
+// is left in it; the lock file goes last: while it is there, nobody takes
+// the folder for one whose owner is gone.
+void remove_if_empty(int parent, const std::string& name, int folder)
 {
-    for (const auto& name : names_in(folder))
-        if (name != lock_name)
-            ::unlink(join_path(folder, name).c_str());
-    // The lock file goes last: while it is there, nobody takes the folder for
-    // one whose owner is gone.
-    ::unlink(join_path(folder, lock_name).c_str());
-    ::rmdir(folder.c_str());
+    auto left = names_in(folder);
+    if (!left.empty() && left != std::vector<std::string>{std::string(lock_name)})
+        return;
+    ::unlinkat(folder, lock_name.data(), 0);
+    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+void remove_folder(int parent, const std::string& name, int folder)
+{
+    for (const auto& file : names_in(folder))
+        if (file != lock_name)
+            ::unlinkat(folder, file.c_str(), 0);
+    remove_if_empty(parent, name, folder);
+}
+
+// Moves `name` of `from` to `to_name` of `to`, never over anything there.
+bool move_entry(int from, const std::string& name, int to, const std::string& to_name)
+{
+    if (::renameat2(from, name.c_str(), to, to_name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat info {};
+    if (::fstatat(to, to_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return false;
+    return ::renameat(from, name.c_str(), to, to_name.c_str()) == 0;
+}
+
+std::string entry_name(std::string_view key)
+{
+    return std::string(key) + std::string(entry_suffix);
 }
 
 } // namespace detail
@@ -169,53 +245,74 @@ RecoveryJournal::RecoveryJournal(Environment env)
 RecoveryJournal::~RecoveryJournal()
 {
     // The folder stays: it is what a later start recovers if this was no
-    // orderly exit. Closing the descriptor (m_lock) frees the lock for that.
+    // orderly exit. Closing the descriptors (m_lock, m_held) frees the locks
+    // for that.
 }
 
-result<std::string> RecoveryJournal::root() const
+result<int> RecoveryJournal::root(bool create)
 {
-    auto data_dir = resolve_data_dir(m_env);
+    if (m_root)
+        return m_root.get();
+    auto data_dir = create ? ensure_data_dir(m_env) : resolve_data_dir(m_env);
     if (!data_dir)
         return failure(user_data_dir_error(data_dir.error()));
-    return join_path(*data_dir, recovery_folder_name);
+    m_recovery_path = join_path(*data_dir, recovery_folder_name);
+    m_root = VELLORAN_TRY(detail::open_root(*data_dir, create));
+    return m_root.get();
 }
 
-result<std::string> RecoveryJournal::own_folder()
+result<int> RecoveryJournal::own_folder()
 {
     if (m_folder)
-        return *m_folder;
-    auto data_dir = ensure_data_dir(m_env);
-    if (!data_dir)
-        return failure(user_data_dir_error(data_dir.error()));
-    const std::string recovery = join_path(*data_dir, recovery_folder_name);
-    VELLORAN_TRY(detail::make_folder(recovery));
+        return m_folder.get();
+    const int recovery = VELLORAN_TRY(root(true));
 
     // Made under a hidden name and renamed once locked, so no other instance
     // ever sees this folder without its lock held.
     const std::string name = detail::instance_name();
-    const std::string staging = join_path(recovery, std::string(detail::new_folder_prefix) + name);
-    const std::string folder = join_path(recovery, name);
-    VELLORAN_TRY(detail::make_folder(staging));
-    auto lock = detail::try_lock(staging, true);
+    const std::string staging = std::string(detail::new_folder_prefix) + name;
+    VELLORAN_TRY(detail::make_folder_at(recovery, staging));
+    auto folder = detail::open_folder_at(recovery, staging);
+    if (!folder) {
+        ::unlinkat(recovery, staging.c_str(), AT_REMOVEDIR);
+        return failure(std::move(folder).error());
+    }
+    auto lock = detail::try_lock(folder->get(), true);
     if (!lock) {
-        ::rmdir(staging.c_str());
+        detail::remove_folder(recovery, staging, folder->get());
         return failure(std::move(lock).error());
     }
-    if (::rename(staging.c_str(), folder.c_str()) != 0) {
+    if (::renameat(recovery, staging.c_str(), recovery, name.c_str()) != 0) {
         std::string text = last_os_error_text();
-        detail::remove_folder(staging);
+        detail::remove_folder(recovery, staging, folder->get());
         return failure(std::move(text));
     }
     m_lock = std::move(*lock);
-    m_folder = folder;
+    m_folder = std::move(*folder);
     m_folder_name = name;
-    return folder;
+    return m_folder.get();
 }
 
 bool RecoveryJournal::is_stale(std::string_view key, std::uint64_t seq)
 {
     auto last = m_last_seq.find(key);
     return last != m_last_seq.end() && seq <= last->second;
+}
+
+void RecoveryJournal::drop_held(std::string_view key)
+{
+    for (auto held = m_held.begin(); held != m_held.end(); ++held) {
+        auto entry = held->entries.find(key);
+        if (entry == held->entries.end())
+            continue;
+        ::unlinkat(held->folder.get(), entry->second.c_str(), 0);
+        held->entries.erase(entry);
+        if (held->entries.empty()) {
+            detail::remove_if_empty(m_root.get(), held->name, held->folder.get());
+            m_held.erase(held); // frees its lock
+        }
+        return;
+    }
 }
 
 result<> RecoveryJournal::write(std::string_view key, std::uint64_t seq, const JournalEntry& entry)
@@ -225,10 +322,11 @@ result<> RecoveryJournal::write(std::string_view key, std::uint64_t seq, const J
     std::lock_guard guard(m_mutex);
     if (m_discarded || is_stale(key, seq))
         return {};
-    auto folder = VELLORAN_TRY(own_folder());
-    const std::string path = join_path(folder, std::string(key) + std::string(detail::entry_suffix));
-    VELLORAN_TRY(write_file_atomically(path, journal_entry_text(entry)));
+    const int folder = VELLORAN_TRY(own_folder());
+    VELLORAN_TRY(replace_file_at(folder, detail::entry_name(key), journal_entry_text(entry), 0600));
     m_last_seq.insert_or_assign(std::string(key), seq);
+    // This instance's folder holds the newer text now.
+    drop_held(key);
     return {};
 }
 
@@ -239,12 +337,10 @@ result<> RecoveryJournal::remove(std::string_view key, std::uint64_t seq)
     std::lock_guard guard(m_mutex);
     if (m_discarded || is_stale(key, seq))
         return {};
-    if (m_folder) {
-        const std::string path = join_path(*m_folder, std::string(key) + std::string(detail::entry_suffix));
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            return failure(last_os_error_text());
-    }
+    if (m_folder && ::unlinkat(m_folder.get(), detail::entry_name(key).c_str(), 0) != 0 && errno != ENOENT)
+        return failure(last_os_error_text());
     m_last_seq.insert_or_assign(std::string(key), seq);
+    drop_held(key);
     return {};
 }
 
@@ -252,8 +348,10 @@ std::string RecoveryJournal::unique_key(std::string_view wanted)
 {
     std::string base = is_journal_key(wanted) ? std::string(wanted) : std::string("recovered");
     auto taken = [&](const std::string& key) {
+        struct stat info {};
         return m_last_seq.contains(key)
-            || path_exists(join_path(*m_folder, key + std::string(detail::entry_suffix)));
+            || (m_folder
+                && ::fstatat(m_folder.get(), detail::entry_name(key).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0);
     };
     std::string key = base;
     for (int n = 2; taken(key); ++n)
@@ -267,26 +365,38 @@ result<Adoption> RecoveryJournal::adopt()
     Adoption adoption;
     if (m_discarded)
         return adoption;
-    const std::string recovery = VELLORAN_TRY(root());
+    auto opened = root(false);
+    if (!opened) {
+        // Nothing was ever journaled here, or the data directory is not there.
+        if (!m_recovery_path.empty())
+            return adoption;
+        return failure(std::move(opened).error());
+    }
+    const int recovery = *opened;
 
     auto folders = detail::names_in(recovery);
     std::sort(folders.begin(), folders.end(), detail::natural_less);
     for (const auto& name : folders) {
         if (name.starts_with('.') || name == m_folder_name)
             continue;
-        const std::string folder = join_path(recovery, name);
-        // Held: its instance is running. Absent: not an instance's folder.
-        auto lock = detail::try_lock(folder, false);
+        // A link or a file where a folder should be is no instance's folder.
+        auto folder = detail::open_folder_at(recovery, name);
+        if (!folder)
+            continue;
+        // Held: its instance is running (or this one holds it). Absent: not
+        // an instance's folder.
+        auto lock = detail::try_lock(folder->get(), false);
         if (!lock)
             continue;
+        HeldFolder held{name, std::move(*folder), std::move(*lock), {}};
+        const int from = held.folder.get();
 
-        auto files = detail::names_in(folder);
+        auto files = detail::names_in(from);
         std::sort(files.begin(), files.end(), detail::natural_less);
         bool left_behind = false;
         for (const auto& file : files) {
-            const std::string path = join_path(folder, file);
             if (is_temporary_name(file)) {
-                ::unlink(path.c_str()); // half of a write the crash interrupted
+                ::unlinkat(from, file.c_str(), 0); // half of a write the crash interrupted
                 continue;
             }
             if (file == detail::lock_name)
@@ -296,29 +406,30 @@ result<Adoption> RecoveryJournal::adopt()
                 continue;
             }
             std::optional<JournalEntry> entry;
-            if (auto text = read_text_file(path))
+            if (auto text = detail::read_entry(from, file))
                 entry = parse_journal_entry(*text);
             if (!entry) {
                 adoption.unreadable.push_back(file);
                 left_behind = true;
                 continue;
             }
-            std::string key(std::string_view(file).substr(0, file.size() - detail::entry_suffix.size()));
+            std::string key = unique_key(std::string_view(file).substr(0, file.size() - detail::entry_suffix.size()));
+            m_last_seq.try_emplace(key, 0);
             // Moved, not copied: at every moment exactly one instance's folder
             // holds the entry, so a crash now neither loses nor doubles it.
-            if (own_folder()) {
-                key = unique_key(key);
-                const std::string target = join_path(*m_folder, key + std::string(detail::entry_suffix));
-                if (::rename(path.c_str(), target.c_str()) != 0)
-                    left_behind = true;
-                m_last_seq.try_emplace(key, 0);
-            } else {
-                left_behind = true;
-            }
+            auto to = own_folder();
+            if (!to || !detail::move_entry(from, file, *to, detail::entry_name(key)))
+                held.entries.emplace(key, file);
             adoption.entries.push_back({std::move(key), std::move(*entry)});
         }
-        if (!left_behind)
-            detail::remove_folder(folder);
+        if (!held.entries.empty()) {
+            // Handed to this instance but still in the ended one's folder (a
+            // full disk): its lock stays held, or the next instance to start
+            // would open the same document in a second window.
+            m_held.push_back(std::move(held));
+        } else if (!left_behind) {
+            detail::remove_folder(recovery, name, from);
+        }
     }
     return adoption;
 }
@@ -327,9 +438,16 @@ void RecoveryJournal::discard()
 {
     std::lock_guard guard(m_mutex);
     m_discarded = true;
+    // What was adopted belongs to this instance now, wherever it still lies.
+    for (auto& held : m_held) {
+        for (const auto& [key, file] : held.entries)
+            ::unlinkat(held.folder.get(), file.c_str(), 0);
+        detail::remove_if_empty(m_root.get(), held.name, held.folder.get());
+    }
+    m_held.clear();
     if (!m_folder)
         return;
-    detail::remove_folder(*m_folder);
+    detail::remove_folder(m_root.get(), m_folder_name, m_folder.get());
     m_lock.reset();
     m_folder.reset();
 }
@@ -337,7 +455,9 @@ void RecoveryJournal::discard()
 std::optional<std::string> RecoveryJournal::folder() const
 {
     std::lock_guard guard(m_mutex);
-    return m_folder;
+    if (!m_folder)
+        return std::nullopt;
+    return join_path(m_recovery_path, m_folder_name);
 }
 
 } // namespace velloran::commands

@@ -43,7 +43,10 @@ struct Adoption {
 /// and held with flock(2) on its ".lock" for the object's whole life; entries
 /// are written atomically, one file per key. An instance that ends without
 /// discard() (a crash, a kill) leaves its folder with a free lock for the
-/// next start to adopt. All members are thread-safe; calls are serialised.
+/// next start to adopt. Every file is reached through the folders'
+/// descriptors without following links, and only regular files are read, so
+/// nothing planted in the folders reaches outside them. All members are
+/// thread-safe; calls are serialised.
 class RecoveryJournal {
 public:
     explicit RecoveryJournal(Environment env);
@@ -61,28 +64,44 @@ public:
 
     /// Takes over the folders whose lock is free: each readable entry moves
     /// into this instance's folder (under its key, made unique) and is
-    /// returned; an unreadable one is named and left in place. A folder left
-    /// empty is removed.
+    /// returned; an unreadable one, or anything but a regular file, is named
+    /// and left in place. A folder left empty is removed. An entry that
+    /// cannot be moved (a full disk) is returned all the same and its folder's
+    /// lock kept until the entry is written anew or removed under its key, or
+    /// this instance ends: no two instances are ever handed the same entry.
     result<Adoption> adopt();
 
-    /// Removes this instance's folder; later writes change nothing. For a
-    /// normal exit the user agreed to.
+    /// Removes this instance's folder and what it adopted; later writes
+    /// change nothing. For a normal exit the user agreed to.
     void discard();
 
     /// This instance's folder, once made (tests).
     std::optional<std::string> folder() const;
 
 private:
-    result<std::string> root() const;
-    result<std::string> own_folder();
+    /// An ended instance's folder whose entries were handed out but not moved.
+    struct HeldFolder {
+        std::string name;
+        OwnedFd folder;
+        OwnedFd lock;
+        /// Key handed out -> its file, still in this folder.
+        std::map<std::string, std::string, std::less<>> entries;
+    };
+
+    result<int> root(bool create);
+    result<int> own_folder();
     bool is_stale(std::string_view key, std::uint64_t seq);
     std::string unique_key(std::string_view wanted);
+    void drop_held(std::string_view key);
 
     Environment m_env;
     mutable std::mutex m_mutex; // guards every member below and serialises file work
-    std::optional<std::string> m_folder;
+    std::string m_recovery_path;
+    OwnedFd m_root; ///< the recovery folder
+    OwnedFd m_folder; ///< this instance's folder, once made
     std::string m_folder_name;
     OwnedFd m_lock; ///< holds the folder's flock while this instance lives
+    std::vector<HeldFolder> m_held;
     bool m_discarded = false;
     std::map<std::string, std::uint64_t, std::less<>> m_last_seq;
 };

@@ -5,6 +5,19 @@
 
 namespace velloran::commands {
 
+namespace {
+
+// Without an expected version, the file is replaced whatever it holds.
+result<GuardedWrite> write(const std::string& path, std::string_view content, const std::optional<DiskStamp>& expected)
+{
+    if (expected)
+        return write_file_guarded(path, content, *expected);
+    VELLORAN_TRY(write_file_atomically(path, content));
+    return GuardedWrite{};
+}
+
+} // namespace
+
 result<StampedText> read_document(const Environment& env, WatchedFiles& watched, const std::string& path,
     Remember remember)
 {
@@ -22,19 +35,22 @@ result<SavedDocument> save_document(const Environment& env, WatchedFiles& watche
         // A path that cannot be examined is left to the write, which says why.
         auto disk = check_disk(path, expected);
         if (disk && disk->state == DiskState::changed)
-            return SavedDocument{true, std::nullopt};
+            return SavedDocument{true, std::nullopt, std::nullopt};
     }
 
     watched.begin_write(path);
-    if (auto written = write_file_atomically(path, content); !written) {
+    auto written = write(path, content, expected);
+    if (!written || written->conflict) {
         watched.end_write(path, std::nullopt);
-        return failure(written.error());
+        if (!written)
+            return failure(std::move(written).error());
+        return SavedDocument{true, std::nullopt, std::nullopt};
     }
     auto stamp = stamp_after_write(path, content);
     std::optional<DiskStamp> known = stamp ? std::optional(*stamp) : std::nullopt;
     watched.end_write(path, known);
     add_to_recent(env, path);
-    return SavedDocument{false, known};
+    return SavedDocument{false, known, std::move(written->conflict_copy)};
 }
 
 } // namespace velloran::commands

@@ -26,11 +26,16 @@ struct SavedDocument {
     /// The version written; none when the file could not be examined after
     /// the write (the write itself succeeded).
     std::optional<DiskStamp> stamp;
+    /// Where another program's version went that was written in the moment
+    /// before this one replaced it.
+    std::optional<std::string> conflict_copy;
 };
 
 /// `save_document`: as save_file_path, but when `expected` is given and the
-/// file now holds other bytes, writes nothing and reports a conflict. A file
-/// that is gone is written again. The write is announced to `watched`, so a
+/// file now holds other bytes, writes nothing and reports a conflict; another
+/// program's write that lands after that check and is replaced all the same
+/// is kept as a conflict copy (write_file_guarded). A file that is gone is
+/// written again. The write is announced to `watched`, so a
 /// monitor never reports it as an outside change. Any thread (blocking).
 result<SavedDocument> save_document(const Environment& env, WatchedFiles& watched, const std::string& path,
     std::string_view content, const std::optional<DiskStamp>& expected);

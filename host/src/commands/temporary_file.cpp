@@ -23,12 +23,6 @@ constexpr std::string_view temporary_marker = ".tmp-";
 // Forgetting when folders were swept only costs an early sweep.
 constexpr std::size_t remembered_folders_limit = 1024;
 
-std::size_t name_limit(std::string_view folder)
-{
-    long limit = ::pathconf(std::string(folder).c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
-}
-
 bool all_digits(std::string_view text)
 {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -87,6 +81,12 @@ void sweep_stale_temporaries_now(const std::string& folder)
 
 } // namespace detail
 
+std::size_t name_limit(std::string_view folder)
+{
+    long limit = ::pathconf(std::string(folder).c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
 std::string temporary_path_for(std::string_view target)
 {
     static std::atomic<unsigned> counter{0};
@@ -99,7 +99,7 @@ std::string temporary_path_for(std::string_view target)
         + std::to_string(counter++) + "-" + std::to_string(random() & 0xFFFFFF);
     // "." + name + suffix must fit; a long name gives up its end (on a
     // character boundary when it is UTF-8), never the suffix the sweep reads.
-    std::size_t limit = detail::name_limit(folder);
+    std::size_t limit = name_limit(folder);
     std::size_t room = limit > suffix.size() + 1 ? limit - suffix.size() - 1 : 0;
     if (name.size() > room)
         name = is_valid_utf8(name) ? prefix_on_boundary(name, room) : name.substr(0, room);

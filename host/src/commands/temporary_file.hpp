@@ -17,6 +17,10 @@ inline constexpr std::chrono::seconds stale_temporary_age{60};
 /// A folder is swept at most this often by one process.
 inline constexpr std::chrono::seconds temporary_sweep_interval{60};
 
+/// The longest file name `folder` takes (NAME_MAX when it does not say).
+/// Any thread (blocking).
+std::size_t name_limit(std::string_view folder);
+
 /// A path for a new temporary file beside `target` (a path to a file) whose
 /// name fits the folder's limit (255 bytes on most file systems), however
 /// long the target's name. Any thread.

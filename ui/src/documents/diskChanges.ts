@@ -1,5 +1,6 @@
 import { sameVersion, type DiskStamp, type FileChange, type StampedDocument } from '../host/documentFiles';
 import { isDirty, tabTitle, type DocumentTab } from './documentTab';
+import { lastSegment } from '../base/paths';
 import { lineBreakOf, withLineBreaks } from '../base/lineEndings';
 
 /** What a tab does about an outside change to its file, judged by the settled bytes. */
@@ -79,4 +80,9 @@ export function reloadedMessage(tab: DocumentTab): string {
 /** Asked before a save would overwrite another program's change. */
 export function overwriteQuestion(tab: DocumentTab): string {
   return `${tabTitle(tab)} changed on disk since you opened it. Overwrite it?`;
+}
+
+/** Told after a save that replaced another program's write of the moment before, kept as `copyPath`. */
+export function keptCopyMessage(tab: DocumentTab, copyPath: string): string {
+  return `Another program wrote ${tabTitle(tab)} while saving; its version was kept as ${lastSegment(copyPath)}`;
 }

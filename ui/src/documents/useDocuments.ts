@@ -2,7 +2,7 @@ import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { pickMarkdownFile } from '../host/hostClient';
 import { errorText } from '../host/transport';
 import { isDirty, type DocumentTab } from './documentTab';
-import { overwriteQuestion } from './diskChanges';
+import { keptCopyMessage, overwriteQuestion } from './diskChanges';
 import { readDocument, saveChecked, saveDocumentAs, type StampedDocument } from '../host/documentFiles';
 import { welcomeDocument } from './welcomeDocument';
 import { activeTab, closeQuestion, initialTabs, makeTab, tabsReducer, type TabsAction, type TabsState } from './workspaceState';
@@ -130,7 +130,7 @@ export function useDocuments(show: (text: string) => void, editor: { readonly cu
           (saved) => {
             if (saved === undefined) return;
             apply({ type: 'saved', id: tab.id, written, stamp: saved.stamp });
-            show('Saved');
+            show(saved.conflictCopy ? keptCopyMessage(tab, saved.conflictCopy) : 'Saved');
           },
           (e) => show(`Save failed: ${errorText(e)}`),
         );

@@ -31,8 +31,13 @@ export function readDocument(path: string, recent = true): Promise<StampedDocume
   return invoke<StampedDocument>('read_document', recent ? { path } : { path, recent });
 }
 
-/** A save's answer: the version written, or that the file is no longer `expected` and nothing was written. */
-export type SaveAnswer = { stamp: DiskStamp | null; conflict?: undefined } | { conflict: true };
+/**
+ * A save's answer: the version written, or that the file is no longer
+ * `expected` and nothing was written. `conflictCopy` names where another
+ * program's version went that was written in the moment before the save
+ * replaced it (the text saved is the user's all the same).
+ */
+export type SaveAnswer = { stamp: DiskStamp | null; conflictCopy?: string; conflict?: undefined } | { conflict: true };
 
 /**
  * Writes a document. With `expected`, a file that now holds other bytes than
@@ -52,9 +57,9 @@ export async function saveChecked(
   content: string,
   expected: DiskStamp | undefined,
   question: string,
-): Promise<{ stamp: DiskStamp | undefined } | undefined> {
+): Promise<{ stamp: DiskStamp | undefined; conflictCopy?: string } | undefined> {
   const answer = await saveDocument(path, content, expected);
-  if (!answer.conflict) return { stamp: answer.stamp ?? undefined };
+  if (!answer.conflict) return { stamp: answer.stamp ?? undefined, conflictCopy: answer.conflictCopy };
   if (!window.confirm(question)) return undefined;
   const forced = await saveDocument(path, content);
   return { stamp: forced.conflict ? undefined : forced.stamp ?? undefined };

@@ -106,6 +106,22 @@ describe('a file changed by another program', { timeout: 90_000 }, () => {
     expect(await dirtyMarks(page)).toBe(0);
   });
 
+  it('tells where another program\'s write went that the save replaced in the same moment', async () => {
+    const { page, host } = await session.open(
+      { files: { [path]: 'first\n' }, folders: ['/notes'], openDialog: [path], racedSaves: { [path]: 'theirs\n' } },
+      { waitFor: '.cm-content' },
+    );
+    await page.keyboard.press('Control+o');
+    await poll(() => fileName(page)).toBe('a.md');
+    await typeAtEnd(page, 'mine');
+    await page.keyboard.press('Control+s');
+    await expectToast(page, 'Another program wrote a.md while saving; its version was kept as a (conflict 2024-05-01 093005).md');
+    const files = (await host()).files;
+    expect(files[path]).toBe('first\nmine');
+    expect(files['/notes/a (conflict 2024-05-01 093005).md']).toBe('theirs\n');
+    expect(await dirtyMarks(page)).toBe(0);
+  });
+
   it('keeps a deleted file\'s tab open and dirty, and Save writes it again', async () => {
     const { page, host } = await openA('kept\n');
     await deleteFile(page);

@@ -34,6 +34,11 @@ export interface FakeHostSetup {
   recovery?: { documents?: FakeRecoveredDocument[]; unreadable?: string[]; journaling?: boolean };
   /** What `get_app_version` answers; `openApp` gives the program's own version. */
   appVersion?: string;
+  /**
+   * Path → text another program writes there in the moment between the next
+   * checked save's look and its rename: the host keeps it as a conflict copy.
+   */
+  racedSaves?: Record<string, string>;
 }
 
 /** A recovered document; its stamps are made from the files as they are. */
@@ -118,6 +123,7 @@ export function installFakeHost(setup: FakeHostSetup): void {
   };
   let order = 0;
   const journalSeq: Record<string, number> = {};
+  const racedSaves: Record<string, string> = { ...(setup.racedSaves ?? {}) };
   // A stamp as the host makes one: equal for equal bytes.
   const stampOf = (text: string) => {
     let hash = 5381;
@@ -248,6 +254,18 @@ export function installFakeHost(setup: FakeHostSetup): void {
       const path = text(args, 'path', 'save_document');
       if (args.expected && path in state.files && !sameBytes(args.expected, stampOf(state.files[path]))) {
         return { conflict: true };
+      }
+      const raced = racedSaves[path];
+      if (args.expected && raced !== undefined) {
+        delete racedSaves[path];
+        const slash = path.lastIndexOf('/');
+        const name = path.slice(slash + 1);
+        const dot = name.lastIndexOf('.');
+        const [stem, extension] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ''];
+        const copy = `${path.slice(0, slash + 1)}${stem} (conflict 2024-05-01 093005)${extension}`;
+        commands.save_file_path(args);
+        state.files[copy] = raced;
+        return { stamp: stampOf(state.files[path]), conflictCopy: copy };
       }
       commands.save_file_path(args);
       return { stamp: stampOf(state.files[path]) };
