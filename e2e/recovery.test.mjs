@@ -122,4 +122,46 @@ describe('never losing a word', () => {
     assert.ok(await eventually(() => readFileSync(note, 'utf8').endsWith('Mine.')));
     assert.equal(readFileSync(note, 'utf8'), 'Second version, from elsewhere.\nMine.');
   });
+
+  it('leaves no bar after a sync tool rewrites the same bytes in place many times', slow, async () => {
+    const synced = join(notes, 'synced.md');
+    const sentinel = join(notes, 'sentinel.md');
+    writeFileSync(synced, 'Synced text.\n');
+    writeFileSync(sentinel, 'Before.\n');
+    const { driver } = app;
+    const page = helpers(driver);
+    for (const [file, name] of [[sentinel, 'sentinel.md'], [synced, 'synced.md']]) {
+      await driver.executeScript("window.__velloranEvents.dispatch('file://open-external', arguments[0])", file);
+      assert.ok(await eventually(async () => (await page.text('.toolbar-file .file-name')) === name, 30_000));
+    }
+    await page.typeAtEnd('Mine.');
+    // Each write truncates the file first, as a sync tool writing in place does.
+    for (let i = 0; i < 300; i++) writeFileSync(synced, 'Synced text.\n');
+    // Changes are judged per file once it is quiet; one to another file made
+    // afterwards is judged after the last of these.
+    writeFileSync(sentinel, 'After.\n');
+    assert.ok(await eventually(async () => (await page.text('.toast')) === 'Reloaded sentinel.md — changed on disk', 30_000));
+    assert.equal(await page.text('.disk-change-bar .disk-change-message'), '');
+    assert.equal(await page.editorText(), 'Synced text.\nMine.');
+  });
+
+  it('keeps a recovery copy of, and saves, a tab holding half of an emoji', slow, async () => {
+    const note = join(notes, 'half.md');
+    writeFileSync(note, 'Half: ');
+    const { driver } = app;
+    const page = helpers(driver);
+    await driver.executeScript("window.__velloranEvents.dispatch('file://open-external', arguments[0])", note);
+    assert.ok(await eventually(async () => (await page.text('.toolbar-file .file-name')) === 'half.md', 30_000));
+    await page.typeAtEnd('x');
+    // A paste cut in the middle of a surrogate pair leaves the editor holding
+    // the lone half (a DataTransfer would mend it on the way, so the text goes
+    // in as the editor's own change).
+    await driver.executeScript(`
+      const view = document.querySelector('.cm-content').cmTile.root.view;
+      view.dispatch({ changes: { from: view.state.doc.length, insert: '\\uD83D!' } });`);
+    const kept = await eventually(() => journaled(app.dir).find((t) => t.startsWith('Half: x')) ?? false, 20_000);
+    assert.equal(kept, 'Half: x\uFFFD!');
+    await page.save();
+    assert.ok(await eventually(() => readFileSync(note, 'utf8') === 'Half: x\uFFFD!'), readFileSync(note, 'utf8'));
+  });
 });

@@ -6,6 +6,7 @@
 import './shared_program/emoji.mjs';
 import './shared_program/keys.mjs';
 import './shared_program/editorTools.mjs';
+import './shared_program/slashAndFind.mjs';
 import './shared_program/preview.mjs';
 import './shared_program/gutter.mjs';
 import './shared_program/panels.mjs';

@@ -113,7 +113,7 @@ const viewOf = `const content = document.querySelector('.cm-content');
  * pageDir }, whose document.md must hold `text` already) showing `text`.
  * `settings` is stored before the program starts; `env` goes to the program.
  * With `waitPreview`, waits for the preview to show the document.
- * Returns { driver, close() }.
+ * Returns { driver, close(), dir } (dir: the program's data home).
  */
 export async function openSession(text, { label = 'bench', settings, floor, waitPreview = false, env } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'velloran-bench-'));
@@ -158,7 +158,7 @@ export async function openSession(text, { label = 'bench', settings, floor, wait
       );
       if (!rendered) throw new Error('the preview never showed the document');
     }
-    return { driver, close };
+    return { driver, close, dir: app.dir };
   } catch (error) {
     await close();
     throw error;

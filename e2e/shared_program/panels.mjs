@@ -1,7 +1,9 @@
 // The side panes in the real program: the vault lists, narrows, searches and
 // opens files of a folder remembered by the host, which another process told
 // it of before the page loaded; Copy for LLM puts the document on the X
-// clipboard, read back with xclip.
+// clipboard, read back with xclip; with all four panes open, WebKitGTK's own
+// layout leaves the editor a readable column, and the settings' drop-down is
+// painted in the theme rather than the toolkit's grey.
 
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -10,6 +12,7 @@ import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { eventually, binary, selenium } from '../harness.mjs';
+import { decodePng } from '../png.mjs';
 import { sharedProgram, freshPage } from './program.mjs';
 
 const { By, Key } = selenium;
@@ -98,5 +101,68 @@ describe('side panes in the real program', () => {
       }
     }, 10_000);
     assert.equal(pasted, expected);
+  });
+
+  it('keeps the editor readable beside all four panes, the preview giving way', slow, async () => {
+    const { driver } = await freshPage();
+    for (const [label, selector] of [['Sidebar', 'aside.sidebar'], ['Vault', '.vault-pane'], ['Outline', '.outline-pane'], ['AI tools', '.ai-pane']]) {
+      // An earlier check may have stored a pane as open at startup.
+      if (!(await script(driver, 'return document.querySelector(arguments[0]) !== null', selector))) await click(driver, `.toolbar [aria-label="${label}"]`);
+      assert.ok(await eventually(() => script(driver, 'return document.querySelector(arguments[0]) !== null', selector)), `${label} opens`);
+    }
+    const layout = await script(
+      driver,
+      `const content = document.querySelector('.cm-content');
+       const style = getComputedStyle(content);
+       const context = document.createElement('canvas').getContext('2d');
+       context.font = style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
+       const row = document.querySelector('.workspace');
+       return {
+         window: innerWidth,
+         column: content.getBoundingClientRect().width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+         forty: context.measureText('The quick brown fox jumps over the lazy d').width,
+         previews: document.querySelectorAll('.preview-pane').length,
+         overflow: row.scrollWidth - row.clientWidth,
+         panes: ['aside.sidebar', '.vault-pane', '.outline-pane', '.ai-pane'].map((s) => document.querySelector(s).getBoundingClientRect().width),
+       };`,
+    );
+    const report = JSON.stringify(layout);
+    assert.equal(layout.window, 1440, report);
+    assert.ok(layout.column >= layout.forty, `forty characters fit on an editor line: ${report}`);
+    assert.equal(layout.previews, 0, report);
+    assert.equal(layout.overflow, 0, report);
+    for (const width of layout.panes) assert.ok(width >= 200, report);
+
+    await click(driver, '.toolbar [aria-label="Settings"]');
+    await click(driver, '.settings-tabs button:nth-child(2)');
+    const select = await eventually(() =>
+      script(
+        driver,
+        `const select = document.querySelector('select[aria-label="Editor font"]');
+         // The dialog fades in: until it is done, its colours are mixed with the page's.
+         if (!select || document.getAnimations().some((a) => a.playState === 'running')) return null;
+         const probe = document.createElement('div');
+         probe.style.background = 'var(--bg)';
+         select.parentElement.append(probe);
+         const bg = getComputedStyle(probe).backgroundColor.match(/\\d+/g).slice(0, 3).map(Number);
+         probe.remove();
+         const r = select.getBoundingClientRect();
+         return { bg, box: [r.left, r.top, r.right, r.bottom].map((v) => Math.round(v * devicePixelRatio)) };`,
+      ),
+    );
+    const png = decodePng(Buffer.from(await driver.takeScreenshot(), 'base64'));
+    const [left, top, right, bottom] = select.box;
+    const counts = new Map();
+    // Inside the border, over the text and the arrow as well: the fill is the commonest colour.
+    for (let y = top + 4; y < bottom - 4; y++) {
+      for (let x = left + 4; x < right - 4; x++) {
+        const colour = png.pixel(x, y).join(',');
+        counts.set(colour, (counts.get(colour) ?? 0) + 1);
+      }
+    }
+    const fill = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(',').map(Number);
+    const distance = fill.reduce((sum, v, i) => sum + Math.abs(v - select.bg[i]), 0);
+    assert.ok(distance <= 6, `the drop-down is filled with ${fill}, the theme's background is ${select.bg}`);
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
   });
 });

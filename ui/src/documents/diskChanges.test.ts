@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { keptMine, noticed, reactionTo, reloaded } from './diskChanges';
+import { backToKnown, keptMine, noticed, reactionTo, reactionToDeletion, reloaded } from './diskChanges';
 import type { DiskStamp, FileChange } from '../host/documentFiles';
 import { isDirty, type DocumentTab } from './documentTab';
 
@@ -16,18 +16,34 @@ const tab = (fields: Partial<DocumentTab> = {}): DocumentTab => ({
 const changed = (hash: string): FileChange => ({ path: '/n/a.md', kind: 'changed', stamp: stamp(hash) });
 const deleted: FileChange = { path: '/n/a.md', kind: 'deleted' };
 
-describe('what a tab does about an outside change', () => {
+describe('what a tab does about the version its file settled on', () => {
   it.each([
-    ['a clean tab reloads', tab(), changed('v2'), 'reload'],
-    ['a dirty tab shows the bar', tab({ content: 'mine' }), changed('v2'), 'notice'],
-    ['the version the tab already has is no news', tab({ content: 'mine' }), changed('v1'), 'ignore'],
-    ['a change already on the bar is no news', tab({ content: 'mine', diskChange: { kind: 'changed', stamp: stamp('v2') } }), changed('v2'), 'ignore'],
-    ['a newer change replaces the one on the bar', tab({ content: 'mine', diskChange: { kind: 'changed', stamp: stamp('v2') } }), changed('v3'), 'notice'],
-    ['a deletion marks a clean tab too', tab(), deleted, 'notice'],
-    ['a deletion already known is no news', tab({ missing: true }), deleted, 'ignore'],
-    ['a file back after its deletion is a change even with the old bytes', tab({ missing: true, diskChange: { kind: 'deleted' } }), changed('v1'), 'notice'],
-  ] as const)('%s', (_name, before, change, reaction) => {
-    expect(reactionTo(before, change)).toBe(reaction);
+    ['a clean tab reloads', tab(), 'v2', 'reload'],
+    ['a dirty tab shows the bar', tab({ content: 'mine' }), 'v2', 'notice'],
+    ['the version the tab already has is no news', tab({ content: 'mine' }), 'v1', 'ignore'],
+    ['a change already on the bar is no news', tab({ content: 'mine', diskChange: { kind: 'changed', stamp: stamp('v2') } }), 'v2', 'ignore'],
+    ['a newer change replaces the one on the bar', tab({ content: 'mine', diskChange: { kind: 'changed', stamp: stamp('v2') } }), 'v3', 'notice'],
+    // A sync tool's rewrite in place, caught half-written, then whole again.
+    ['a file back to the bytes the tab holds takes the bar away', tab({ content: 'mine', diskChange: { kind: 'changed', stamp: stamp('cut') } }), 'v1', 'known'],
+    ['a file back after its deletion with the bytes the tab holds is no longer missing', tab({ missing: true, diskChange: { kind: 'deleted' } }), 'v1', 'known'],
+    ['a file back after its deletion with other bytes is a change', tab({ missing: true, diskChange: { kind: 'deleted' } }), 'v2', 'notice'],
+  ] as const)('%s', (_name, before, settled, reaction) => {
+    expect(reactionTo(before, stamp(settled))).toBe(reaction);
+  });
+
+  it.each([
+    ['marks a clean tab too', tab(), 'notice'],
+    ['is no news when already known', tab({ missing: true }), 'ignore'],
+  ] as const)('a deletion %s', (_name, before, reaction) => {
+    expect(reactionToDeletion(before)).toBe(reaction);
+  });
+
+  it('leaves a tab whose file came back clean again, with the user\'s text', () => {
+    const back = backToKnown(noticed(tab({ content: 'mine' }), deleted));
+    expect(back).toMatchObject({ content: 'mine', diskStamp: stamp('v1') });
+    expect(back.missing).toBeUndefined();
+    expect(back.diskChange).toBeUndefined();
+    expect(isDirty(backToKnown(noticed(tab(), deleted)))).toBe(false);
   });
 });
 

@@ -1,21 +1,40 @@
-import { sameVersion, type FileChange, type StampedDocument } from '../host/documentFiles';
+import { sameVersion, type DiskStamp, type FileChange, type StampedDocument } from '../host/documentFiles';
 import { isDirty, tabTitle, type DocumentTab } from './documentTab';
 import { lineBreakOf, withLineBreaks } from '../base/lineEndings';
 
-/** What a tab does about an outside change to its file. */
+/** What a tab does about an outside change to its file, judged by the settled bytes. */
 export type Reaction =
-  /** Nothing new: the tab already has this version, or already knows the file is gone. */
+  /** Nothing new: the tab already has this version, or already shows it on the bar. */
   | 'ignore'
+  /** The file is back to the version the tab holds (a rewrite of the same bytes): the bar goes. */
+  | 'known'
   /** A clean tab takes the text from disk. */
   | 'reload'
   /** A dirty tab keeps the user's text and shows the bar. */
   | 'notice';
 
-export function reactionTo(tab: DocumentTab, change: FileChange): Reaction {
-  if (change.kind === 'deleted') return tab.missing ? 'ignore' : 'notice';
-  if (!tab.missing && sameVersion(tab.diskStamp, change.stamp)) return 'ignore';
-  if (tab.diskChange?.kind === 'changed' && sameVersion(tab.diskChange.stamp, change.stamp)) return 'ignore';
+/** What a tab does once its file is deleted. */
+export function reactionToDeletion(tab: DocumentTab): 'ignore' | 'notice' {
+  return tab.missing ? 'ignore' : 'notice';
+}
+
+/**
+ * What a tab does about the version its file settled on. Sync tools rewrite
+ * a file in place, so a notice can catch it half-written; only the bytes read
+ * once the file has been quiet are compared with what the tab last read.
+ */
+export function reactionTo(tab: DocumentTab, settled: DiskStamp): Reaction {
+  if (sameVersion(tab.diskStamp, settled)) return tab.missing || tab.diskChange ? 'known' : 'ignore';
+  if (tab.diskChange?.kind === 'changed' && sameVersion(tab.diskChange.stamp, settled)) return 'ignore';
   return isDirty(tab) ? 'notice' : 'reload';
+}
+
+/** The tab once its file is back to the version it holds: no bar, and not missing. */
+export function backToKnown(tab: DocumentTab): DocumentTab {
+  const next: DocumentTab = { ...tab };
+  delete next.missing;
+  delete next.diskChange;
+  return next;
 }
 
 /** The tab once told of the change: a deleted file leaves it dirty. */

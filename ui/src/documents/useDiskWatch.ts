@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
-import { keptMine, noticed, reactionTo, reloaded, reloadedMessage } from './diskChanges';
-import { isDirty, type DocumentTab } from './documentTab';
+import { backToKnown, keptMine, noticed, reactionTo, reactionToDeletion, reloaded, reloadedMessage } from './diskChanges';
+import type { DocumentTab } from './documentTab';
 import { onFileChanged, readDocument, watchFiles, type FileChange, type WatchedFile } from '../host/documentFiles';
 import { errorText } from '../host/transport';
 import type { Documents } from './useDocuments';
@@ -26,6 +26,13 @@ function sameList(a: readonly WatchedFile[], b: readonly WatchedFile[]): boolean
   return a.length === b.length && a.every((file, i) => file.path === b[i].path && file.stamp === b[i].stamp);
 }
 
+/**
+ * How long a file must stay quiet before its bytes are judged: a sync tool
+ * rewriting a file in place sends a burst of notices, and a read in the middle
+ * of it sees the file cut short.
+ */
+export const QUIET_MS = 250;
+
 /** The bar's two answers. */
 export interface DiskChangeActions {
   reload(id: string): void;
@@ -34,8 +41,9 @@ export interface DiskChangeActions {
 
 /**
  * Files changed on disk: keeps the host watching the open tabs' files, and
- * answers each outside change: a clean tab reloads, a dirty one keeps the
- * user's text and shows the bar; a deleted file leaves its tab dirty.
+ * answers each outside change once the file is quiet: a clean tab reloads, a
+ * dirty one keeps the user's text and shows the bar, a file back to the bytes
+ * the tab holds takes the bar away; a deleted file leaves its tab dirty.
  */
 export function useDiskWatch(docs: Documents, show: (text: string) => void): DiskChangeActions {
   const latestDocs = useRef(docs);
@@ -50,28 +58,53 @@ export function useDiskWatch(docs: Documents, show: (text: string) => void): Dis
   }, [docs.tabs]);
 
   useEffect(() => {
-    const react = (change: FileChange) => {
-      const docs = latestDocs.current;
-      for (const tab of docs.current().tabs) {
-        if (tab.filePath !== change.path) continue;
-        const reaction = reactionTo(tab, change);
-        if (reaction === 'notice') docs.updateTab(tab.id, (t) => noticed(t, change));
-        if (reaction !== 'reload' || change.kind !== 'changed') continue;
-        readDocument(change.path, false).then(
-          (read) => {
+    const waiting = new Map<string, ReturnType<typeof setTimeout>>();
+    const settle = (path: string) => {
+      readDocument(path, false).then(
+        (read) => {
+          const docs = latestDocs.current;
+          for (const tab of docs.current().tabs) {
+            if (tab.filePath !== path) continue;
             let reloadedNow = false;
-            latestDocs.current.updateTab(tab.id, (t) => {
-              if (t.filePath !== change.path) return t;
-              // Typed into while the file was read: the user's text stays.
-              if (isDirty(t)) return noticed(t, change);
-              reloadedNow = true;
-              return reloaded(t, read);
+            docs.updateTab(tab.id, (t) => {
+              if (t.filePath !== path) return t;
+              switch (reactionTo(t, read.stamp)) {
+                case 'known':
+                  return backToKnown(t);
+                case 'notice':
+                  return noticed(t, { path, kind: 'changed', stamp: read.stamp });
+                case 'reload':
+                  reloadedNow = true;
+                  return reloaded(t, read);
+                default:
+                  return t;
+              }
             });
             if (reloadedNow) show(reloadedMessage(tab));
-          },
-          // Gone again meanwhile; that arrives as its own change.
-          () => {},
+          }
+        },
+        // Gone again meanwhile; that arrives as its own change.
+        () => {},
+      );
+    };
+    const react = (change: FileChange) => {
+      clearTimeout(waiting.get(change.path));
+      waiting.delete(change.path);
+      if (change.kind === 'changed') {
+        waiting.set(
+          change.path,
+          setTimeout(() => {
+            waiting.delete(change.path);
+            settle(change.path);
+          }, QUIET_MS),
         );
+        return;
+      }
+      const docs = latestDocs.current;
+      for (const tab of docs.current().tabs) {
+        if (tab.filePath === change.path && reactionToDeletion(tab) === 'notice') {
+          docs.updateTab(tab.id, (t) => noticed(t, change));
+        }
       }
     };
     let stop: (() => void) | undefined;
@@ -83,6 +116,7 @@ export function useDiskWatch(docs: Documents, show: (text: string) => void): Dis
     return () => {
       gone = true;
       stop?.();
+      for (const timer of waiting.values()) clearTimeout(timer);
     };
   }, [show]);
 

@@ -3,14 +3,11 @@ import { isDirty, type DocumentTab } from './documentTab';
 import { journalHost, recoverDocuments } from './journalClient';
 import { recoveredTab, recoveryMessage } from './recoveredTabs';
 import { UnsavedJournal } from './unsavedJournal';
+import { JournalSchedule } from './journalSchedule';
 import { activeTab, nextTabId } from './workspaceState';
 import type { Documents } from './useDocuments';
 import { errorText } from '../host/transport';
 
-/** Unsaved text reaches the journal this long after typing rests... */
-export const JOURNAL_REST_MS = 1500;
-/** ...and, while typing goes on without a rest, at least this often. */
-export const JOURNAL_MAX_WAIT_MS = 15_000;
 /** A journal write that failed (a full disk) is tried again after this long. */
 export const JOURNAL_RETRY_MS = 10_000;
 
@@ -39,11 +36,9 @@ export function useRecoveryJournal(docs: Documents, show: (text: string) => void
     journal: UnsavedJournal;
     /** Undefined until the host has answered the recovery: nothing is journaled before. */
     enabled?: boolean;
-    rest?: ReturnType<typeof setTimeout>;
-    longest?: ReturnType<typeof setTimeout>;
+    schedule: JournalSchedule;
     retry?: ReturnType<typeof setTimeout>;
     flush(): void;
-    touch(): void;
   } | null>(null);
   const latestDocs = useRef(docs);
   latestDocs.current = docs;
@@ -59,19 +54,11 @@ export function useRecoveryJournal(docs: Documents, show: (text: string) => void
         },
       ),
       enabled: undefined as boolean | undefined,
-      rest: undefined as ReturnType<typeof setTimeout> | undefined,
-      longest: undefined as ReturnType<typeof setTimeout> | undefined,
+      schedule: new JournalSchedule(() => state.flush()),
       retry: undefined as ReturnType<typeof setTimeout> | undefined,
       flush() {
-        clearTimeout(state.rest);
-        clearTimeout(state.longest);
-        state.rest = state.longest = undefined;
+        state.schedule.cancel();
         if (state.enabled) state.journal.sync(latestDocs.current.current().tabs);
-      },
-      touch() {
-        clearTimeout(state.rest);
-        state.rest = setTimeout(() => state.flush(), JOURNAL_REST_MS);
-        state.longest ??= setTimeout(() => state.flush(), JOURNAL_MAX_WAIT_MS);
       },
     };
     self.current = state;
@@ -120,13 +107,12 @@ export function useRecoveryJournal(docs: Documents, show: (text: string) => void
     previous.current = docs.tabs;
     if (before === docs.tabs) return;
     if (tabsSettled(before, docs.tabs)) state.flush();
-    else state.touch();
+    else state.schedule.changed();
   }, [docs.tabs, state]);
 
   useEffect(
     () => () => {
-      clearTimeout(state.rest);
-      clearTimeout(state.longest);
+      state.schedule.cancel();
       clearTimeout(state.retry);
     },
     [state],

@@ -12,7 +12,9 @@ import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
 import type { EditorViewSignal } from './editorViewSignal';
 import type { CursorPosition } from './cursorReporter';
 import { flushReports, reportAfterPaint } from './reportAfterPaint';
-import { slashInsertionSpec, type SlashCommand } from './slashCommands';
+import type { SlashCommand } from './slashCommands';
+import { chooseSlashEntry } from './slashMenuKeys';
+import { setSlashHighlight } from './slashTrigger';
 import { SlashMenu } from './SlashMenu';
 import { useLatest } from './useLatest';
 import { useScrollReporter } from './useScrollReporter';
@@ -163,16 +165,19 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   const { viewSignal } = props;
   useEffect(() => (view && viewSignal ? viewSignal.attach(view) : undefined), [view, viewSignal]);
 
-  const { trigger, close: closeSlashMenu } = slash;
+  const { trigger } = slash;
+  // The pointer's choices go through the editor's state like the keys'.
   const selectSlashCommand = useCallback(
     (entry: SlashCommand) => {
-      if (!view) return;
-      view.dispatch(slashInsertionSpec(view.state, trigger.start, entry));
-      closeSlashMenu();
+      if (!view || !chooseSlashEntry(view.state, entry, (tr) => view.dispatch(tr))) return;
       // A click on the menu may have taken the focus away.
       setTimeout(() => view.focus(), slashRefocusDelayMs);
     },
-    [view, trigger.start, closeSlashMenu],
+    [view],
+  );
+  const highlightSlashCommand = useCallback(
+    (index: number) => view?.dispatch({ effects: setSlashHighlight.of(index) }),
+    [view],
   );
 
   useImperativeHandle(
@@ -217,8 +222,9 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         open={trigger.open}
         query={trigger.query}
         position={trigger.position}
+        highlight={trigger.highlight}
         onSelect={selectSlashCommand}
-        onClose={closeSlashMenu}
+        onHighlight={highlightSlashCommand}
       />
     </div>
   );

@@ -5,6 +5,7 @@ import { Icon } from '../base/Icon';
 import { onDocumentChange } from './documentChanges';
 import type { FindPanelState, FindPanelStore } from './findPanelState';
 import { countLabel, MatchCounter } from './matchCount';
+import { useCoverClearance } from './useCoverClearance';
 import './findPanel.css';
 
 export interface FindPanelProps {
@@ -32,6 +33,7 @@ export const FindPanel = memo(function FindPanel({ open, view, onClose, store, f
   const [state, update] = store;
   const { find, replace, replaceShown, matchCase, wholeWord, regexp } = state;
   const findField = useRef<HTMLInputElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
   const [count, setCount] = useState(0);
   const [counter] = useState(() => new MatchCounter(setCount));
 
@@ -63,6 +65,8 @@ export const FindPanel = memo(function FindPanel({ open, view, onClose, store, f
     return () => clearTimeout(timer);
   }, [open, focusRequest]);
 
+  useCoverClearance(panel, view, open);
+
   if (!open) return null;
 
   const run = (command: Command) => {
@@ -86,7 +90,7 @@ export const FindPanel = memo(function FindPanel({ open, view, onClose, store, f
   const keepFocus = (event: MouseEvent) => event.preventDefault();
 
   return (
-    <div className="find-panel" onMouseDown={keepFocus}>
+    <div className="find-panel" ref={panel} onMouseDown={keepFocus}>
       <div className="find-row">
         <button
           type="button"

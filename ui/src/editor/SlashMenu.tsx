@@ -1,69 +1,31 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import { Icon } from '../base/Icon';
 import { filterSlashCommands, type SlashCommand } from './slashCommands';
 import type { SlashMenuPosition } from './slashTrigger';
-import { useLatest } from './useLatest';
 import './slashMenu.css';
 
 export interface SlashMenuProps {
   open: boolean;
   query: string;
   position: SlashMenuPosition | null;
+  /** Index of the highlighted entry, kept by the editor with its keys. */
+  highlight: number;
   onSelect: (entry: SlashCommand) => void;
-  onClose: () => void;
+  onHighlight: (index: number) => void;
 }
 
 /** Least distance kept between the menu and the window's edges, in pixels. */
 const windowMargin = 8;
 
 /**
- * The insert menu under the cursor. Its keys are caught on the window before
- * the editor sees them; their default is cancelled (which the editor honours)
- * but they travel on, so the workspace's Escape still works.
+ * The insert menu under the cursor, as the editor last reported it. Its keys
+ * are the editor's own (slashMenuKeys), which act on the text as it stands
+ * when a key arrives rather than on this drawing, a frame or more behind.
  */
-export function SlashMenu({ open, query, position, onSelect, onClose }: SlashMenuProps) {
+export function SlashMenu({ open, query, position, highlight, onSelect, onHighlight }: SlashMenuProps) {
   const entries = useMemo(() => filterSlashCommands(query), [query]);
-  const [highlight, setHighlight] = useState(0);
-  const [highlightQuery, setHighlightQuery] = useState(query);
-  if (highlightQuery !== query) {
-    setHighlightQuery(query);
-    setHighlight(0);
-  }
   const shown = open && position !== null && entries.length > 0;
   const menu = useRef<HTMLDivElement>(null);
-  const latest = useLatest({ entries, highlight, onSelect, onClose });
-
-  useEffect(() => {
-    if (!shown) return;
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return;
-      const { entries, highlight, onSelect, onClose } = latest.current;
-      switch (event.key) {
-        case 'ArrowDown':
-          event.preventDefault();
-          setHighlight(Math.min(highlight + 1, entries.length - 1));
-          break;
-        case 'ArrowUp':
-          event.preventDefault();
-          setHighlight(Math.max(highlight - 1, 0));
-          break;
-        case 'Enter':
-        case 'Tab': {
-          const entry = entries[highlight];
-          if (!entry) return;
-          event.preventDefault();
-          onSelect(entry);
-          break;
-        }
-        case 'Escape':
-          event.preventDefault();
-          onClose();
-          break;
-      }
-    };
-    window.addEventListener('keydown', onKeyDown, true);
-    return () => window.removeEventListener('keydown', onKeyDown, true);
-  }, [shown, latest]);
 
   // Under the cursor, unless that would leave the window: then above the
   // line, and shifted left as far as it takes. Layout sizes, not the
@@ -103,7 +65,7 @@ export function SlashMenu({ open, query, position, onSelect, onClose }: SlashMen
           <li
             key={entry.id}
             className={index === highlight ? 'slash-item active' : 'slash-item'}
-            onMouseEnter={() => setHighlight(index)}
+            onMouseEnter={() => onHighlight(index)}
             // The editor keeps the focus, so its cursor and the trigger stay put.
             onMouseDown={(event) => event.preventDefault()}
             onClick={() => onSelect(entry)}

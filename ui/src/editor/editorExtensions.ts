@@ -7,11 +7,13 @@ import { search } from '@codemirror/search';
 import type { BasicSetupOptions } from '@uiw/react-codemirror';
 import type { CursorPosition } from './cursorReporter';
 import { cursorReporter } from './cursorReporter';
+import { coveredTop } from './coveredTop';
 import { documentChanges } from './documentChanges';
 import { markHiding } from './markHiding';
 import { paneTheme } from './paneTheme';
 import { SectionedParser } from './sectionedParser';
 import { headingFolding } from './sectionFolding';
+import { slashMenuKeys } from './slashMenuKeys';
 import { slashTrigger, type SlashTriggerReport } from './slashTrigger';
 import { typewriterScroller } from './typewriterScroller';
 
@@ -75,10 +77,12 @@ export function editorExtensions(
   return [
     (sharedMarkdown ??= markdownSupport()),
     search({ top: true }),
+    coveredTop(),
     EditorState.tabSize.of(config.tabSize),
     reportCursor ? cursorReporter(reportCursor) : [],
     config.typewriter ? typewriterScroller() : [],
     slashTrigger(reportSlashTrigger),
+    slashMenuKeys(),
     config.wysiwyg && !config.focusMode ? markHiding() : [],
     EditorView.contentAttributes.of({ spellcheck: config.spellCheck ? 'true' : 'false' }),
     paneTheme({

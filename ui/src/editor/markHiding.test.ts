@@ -48,20 +48,25 @@ function drawn(selected: [number, number], otherCursors: number[] = []): string[
     EditorSelection.range(lineStart(fixture, selected[0]), lineStart(fixture, selected[1])),
     ...otherCursors.map((line) => EditorSelection.cursor(lineStart(fixture, line))),
   ];
-  const state = parsedState(fixture, EditorSelection.create(ranges, 0));
+  return withMarksHidden(parsedState(fixture, EditorSelection.create(ranges, 0))).split('\n');
+}
+
+/** The whole document as drawn, every hidden range left out. */
+function withMarksHidden(state: EditorState): string {
+  const doc = state.doc.toString();
   let text = '';
   let at = 0;
-  for (const { from, to } of hiddenMarkRanges(state, [{ from: 0, to: fixture.length }])) {
-    text += fixture.slice(at, from);
+  for (const { from, to } of hiddenMarkRanges(state, [{ from: 0, to: doc.length }])) {
+    text += doc.slice(at, from);
     at = to;
   }
-  return (text + fixture.slice(at)).split('\n');
+  return text + doc.slice(at);
 }
 
 describe('hiddenMarkRanges', () => {
   it('hides every kind of mark on lines away from the cursor, and nothing else', () => {
     expect(drawn([lastLine, lastLine])).toEqual([
-      ' Title',
+      'Title',
       'bold and it',
       'text and alt',
       'code and gone',
@@ -102,6 +107,21 @@ describe('hiddenMarkRanges', () => {
     // Only the revealed lines differ from the fully hidden drawing, and they show their source.
     expect(changed).toEqual(revealedLines.filter((line) => all[line - 1] !== source[line - 1]));
     for (const line of revealedLines) expect(shown[line - 1]).toBe(source[line - 1]);
+  });
+
+  // A blank left where the hashes were would indent the heading's text.
+  it.each([
+    ['## Two', 'Two'],
+    ['#\t  Tabbed', 'Tabbed'],
+    ['# Closed ##', 'Closed'],
+    ['# *Stressed* #', 'Stressed'],
+    ['#', ''],
+    ['#### ', ''],
+    ['  ### Indented', '  Indented'],
+  ])('draws the heading %j as %j', (heading, expected) => {
+    const doc = `${heading}\n\nend`;
+    const drawnHeading = withMarksHidden(parsedState(doc, EditorSelection.single(doc.length))).split('\n')[0];
+    expect(drawnHeading).toBe(expected);
   });
 
   it('looks only at the drawn ranges', () => {

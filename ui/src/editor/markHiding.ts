@@ -1,6 +1,6 @@
 import type { EditorState, Extension } from '@codemirror/state';
 import { syntaxTree } from '@codemirror/language';
-import { IterMode } from '@lezer/common';
+import { IterMode, type SyntaxNode } from '@lezer/common';
 import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from '@codemirror/view';
 
 /** The syntax nodes that are Markdown punctuation rather than text. */
@@ -45,8 +45,9 @@ export function hiddenMarkRanges(state: EditorState, ranges: readonly Range[]): 
         if (node.from < end || node.from === node.to) return false;
         // Hiding a line break would need a block-level replacement; no mark spans one.
         if (!revealed(node.from) && !revealed(node.to) && state.doc.lineAt(node.from).to >= node.to) {
-          hidden.push({ from: node.from, to: node.to });
-          end = node.to;
+          const { from, to } = node.name === 'HeaderMark' ? withHeadingBlanks(state, node.node, end) : node;
+          hidden.push({ from, to });
+          end = to;
         }
         // Whatever lies inside a mark is hidden or shown with it.
         return false;
@@ -54,6 +55,23 @@ export function hiddenMarkRanges(state: EditorState, ranges: readonly Range[]): 
     });
   }
   return hidden;
+}
+
+/**
+ * A heading's hash marks with the blanks that part them from its text: the
+ * blank left alone would start the heading with an indent, underlined in the
+ * themes that underline headings. A setext heading's underline is its own line.
+ */
+function withHeadingBlanks(state: EditorState, mark: SyntaxNode, hiddenTo: number): Range {
+  const heading = mark.parent;
+  if (!heading?.name.startsWith('ATXHeading')) return mark;
+  const line = state.doc.lineAt(mark.from);
+  const isBlank = (pos: number) => pos >= line.from && pos < line.to && /[ \t]/.test(state.doc.sliceString(pos, pos + 1));
+  let { from, to } = mark;
+  // The opening marks take the blanks after them; closing ones, those before.
+  if (mark.from === heading.firstChild?.from) while (isBlank(to)) to++;
+  else while (from > hiddenTo && isBlank(from - 1)) from--;
+  return { from, to };
 }
 
 /** Draws as an empty span. Every instance is equal to every other, so a rebuilt set redraws none of them. */

@@ -54,7 +54,7 @@ describe('slashTriggerAt', () => {
 });
 
 describe('nextSlashTrigger', () => {
-  const open: SlashTriggerState = { open: true, query: 'h', start: 4, position: { x: 10, y: 24 } };
+  const open: SlashTriggerState = { open: true, query: 'h', start: 4, position: { x: 10, y: 24 }, highlight: 0 };
 
   it('closes an open trigger but keeps its query, start and position', () => {
     expect(nextSlashTrigger(open, null)).toEqual({ ...open, open: false });
@@ -65,24 +65,25 @@ describe('nextSlashTrigger', () => {
   });
 
   it('opens with the reported query, start and position', () => {
-    const found = { query: 'h1', start: 4, position: { x: 12, y: 24 } };
+    const found = { query: 'h1', start: 4, position: { x: 12, y: 24 }, highlight: 0 };
     expect(nextSlashTrigger(closedSlashTrigger, found)).toEqual({ open: true, ...found });
   });
 
   it.each([
-    ['the query', { query: 'h1', start: 4, position: { x: 10, y: 24 } }],
-    ['the start', { query: 'h', start: 9, position: { x: 10, y: 24 } }],
-    ['the position', { query: 'h', start: 4, position: { x: 10, y: 40 } }],
+    ['the query', { query: 'h1', start: 4, position: { x: 10, y: 24 }, highlight: 0 }],
+    ['the start', { query: 'h', start: 9, position: { x: 10, y: 24 }, highlight: 0 }],
+    ['the position', { query: 'h', start: 4, position: { x: 10, y: 40 }, highlight: 0 }],
+    ['the highlight', { query: 'h', start: 4, position: { x: 10, y: 24 }, highlight: 2 }],
   ])('follows a change of %s', (_what, found) => {
     expect(nextSlashTrigger(open, found)).toEqual({ open: true, ...found });
   });
 
   it('keeps the same state object when nothing moved, so the menu is not redrawn', () => {
-    expect(nextSlashTrigger(open, { query: 'h', start: 4, position: { x: 10, y: 24 } })).toBe(open);
+    expect(nextSlashTrigger(open, { query: 'h', start: 4, position: { x: 10, y: 24 }, highlight: 0 })).toBe(open);
   });
 
   it('reopens a closed trigger even when the report matches its old fields', () => {
     const closed = { ...open, open: false };
-    expect(nextSlashTrigger(closed, { query: 'h', start: 4, position: { x: 10, y: 24 } })).toEqual(open);
+    expect(nextSlashTrigger(closed, { query: 'h', start: 4, position: { x: 10, y: 24 }, highlight: 0 })).toEqual(open);
   });
 });

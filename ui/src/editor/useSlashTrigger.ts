@@ -2,12 +2,12 @@ import { useCallback, useState } from 'react';
 import { closedSlashTrigger, nextSlashTrigger, type SlashTriggerReport, type SlashTriggerState } from './slashTrigger';
 
 /**
- * The pane's slash trigger state: `report` is what the detector writes through,
- * `close` is the menu's way back to the closed value.
+ * The drawn menu's copy of the editor's slash state: `report` is what the
+ * detector writes through. Choosing and closing go through the editor's
+ * state, which reports back here.
  */
-export function useSlashTrigger(): { trigger: SlashTriggerState; report: SlashTriggerReport; close: () => void } {
+export function useSlashTrigger(): { trigger: SlashTriggerState; report: SlashTriggerReport } {
   const [trigger, setTrigger] = useState<SlashTriggerState>(closedSlashTrigger);
   const report = useCallback<SlashTriggerReport>((found) => setTrigger((current) => nextSlashTrigger(current, found)), []);
-  const close = useCallback(() => setTrigger(closedSlashTrigger), []);
-  return { trigger, report, close };
+  return { trigger, report };
 }

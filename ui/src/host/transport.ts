@@ -55,12 +55,31 @@ export function errorText(failure: unknown): string {
   return String(failure);
 }
 
+/**
+ * JSON for the host, every text in it as UTF-8 can hold it. A tab can hold
+ * half of a surrogate pair (a paste cut in the middle of an emoji);
+ * JSON.stringify writes it as a `\udXXX` escape that the host's parser
+ * refuses, which failed every journal write and save of that tab. Paired
+ * surrogates are written as the characters themselves, so any such escape
+ * left in the output is a lone half: it becomes U+FFFD. The scan is one pass
+ * over the text the host gets anyway.
+ */
+export function hostJson(message: object): string {
+  const json = JSON.stringify(message);
+  if (!json.includes('\\ud')) return json;
+  // An even run of backslashes is escaped backslashes typed by the user, not
+  // the start of an escape.
+  return json.replace(/(\\+)ud[89a-f][0-9a-f]{2}/g, (match, slashes: string) =>
+    slashes.length % 2 === 1 ? `${slashes}ufffd` : match,
+  );
+}
+
 function post(channel: keyof HostChannels, message: object): Promise<unknown> {
   const host = window.__velloranHost;
   if (!host) return Promise.reject(`host channel "${channel}" is not available`);
   // WebKit rejects a call the host answered with an error as an Error whose
   // message is the host's text; callers expect the text itself.
-  return host[channel](JSON.stringify(message)).catch((e: unknown) => {
+  return host[channel](hostJson(message)).catch((e: unknown) => {
     throw errorText(e);
   });
 }

@@ -18,10 +18,12 @@ export interface AiPaneProps {
   readSource: () => string;
   /** Puts a text at the editor's cursor, in place of the selection. */
   onInsert: (text: string) => void;
+  /** In px. */
+  width: number;
 }
 
 /** Takes the document to outside AI services: a size and cost meter, copy, prompt templates and links. */
-export const AiPane = memo(function AiPane({ open, source, readSource, onInsert }: AiPaneProps) {
+export const AiPane = memo(function AiPane({ open, source, readSource, onInsert, width }: AiPaneProps) {
   const [category, setCategory] = useState<AiCategory>('all');
   if (!open) return null;
   const copy = () => {
@@ -29,7 +31,7 @@ export const AiPane = memo(function AiPane({ open, source, readSource, onInsert 
     writeClipboard(readSource()).catch(() => {});
   };
   return (
-    <aside className="ai-pane">
+    <aside className="ai-pane" style={{ width }}>
       <div className="pane-header">
         <Icon name="sparkle" size={14} />
         {' AI Assist'}

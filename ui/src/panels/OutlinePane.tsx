@@ -11,10 +11,12 @@ export interface OutlinePaneProps {
   source: string;
   /** Moves the editor to a 0-based line. */
   onJumpTo: (line: number) => void;
+  /** In px. */
+  width: number;
 }
 
 /** The headings of the active document; a click moves the editor to one. */
-export const OutlinePane = memo(function OutlinePane({ open, source, onJumpTo }: OutlinePaneProps) {
+export const OutlinePane = memo(function OutlinePane({ open, source, onJumpTo, width }: OutlinePaneProps) {
   const entries = useOutline(source, open);
   const [highlighted, setHighlighted] = useState<string | null>(null);
   // The highlight stays on its heading while that heading's id lives, and
@@ -31,7 +33,7 @@ export const OutlinePane = memo(function OutlinePane({ open, source, onJumpTo }:
 
   if (!open) return null;
   return (
-    <aside className="outline-pane">
+    <aside className="outline-pane" style={{ width }}>
       <div className="pane-header">
         <Icon name="outline" size={14} />
         {' Outline'}

@@ -10,6 +10,8 @@ export interface RecentFilesPaneProps {
   onOpenFile: (path: string) => void;
   /** Moves whenever the host's list may have changed. */
   refreshSignal: number;
+  /** In px. */
+  width: number;
 }
 
 /**
@@ -17,7 +19,7 @@ export interface RecentFilesPaneProps {
  * the pane comes into being and at every move of the refresh signal, open
  * or not, so it is current the moment the pane is shown.
  */
-export function RecentFilesPane({ open, onOpenFile, refreshSignal }: RecentFilesPaneProps) {
+export function RecentFilesPane({ open, onOpenFile, refreshSignal, width }: RecentFilesPaneProps) {
   const [paths, setPaths] = useState<readonly string[]>([]);
   // Answers can arrive out of order; only the latest request's answer counts.
   const request = useRef(0);
@@ -42,7 +44,7 @@ export function RecentFilesPane({ open, onOpenFile, refreshSignal }: RecentFiles
 
   if (!open) return null;
   return (
-    <aside className="sidebar" aria-label="Recent Files">
+    <aside className="sidebar" aria-label="Recent Files" style={{ width }}>
       <div className="sidebar-header">Recent Files</div>
       {paths.length === 0 ? (
         <div className="sidebar-empty">No recent files yet.</div>

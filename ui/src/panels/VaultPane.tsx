@@ -12,6 +12,8 @@ export interface VaultPaneProps {
   open: boolean;
   /** Opens a file in a tab (the workspace's Open path). */
   onOpenFile: (path: string) => void;
+  /** In px. */
+  width: number;
 }
 
 // One line of 13 px text in 7 px padding; measured again once a row is drawn.
@@ -22,7 +24,7 @@ const estimatedRowHeight = 30;
  * name as the user types, and their text searched on Enter. Mounted while
  * closed, so the listing, the filter and the hits wait for the next opening.
  */
-export const VaultPane = memo(function VaultPane({ open, onOpenFile }: VaultPaneProps) {
+export const VaultPane = memo(function VaultPane({ open, onOpenFile, width }: VaultPaneProps) {
   const [state, act] = useVault();
   const { root, files, filter, searching, results } = state;
   const index = useMemo(() => indexNames(files), [files]);
@@ -38,7 +40,7 @@ export const VaultPane = memo(function VaultPane({ open, onOpenFile }: VaultPane
 
   if (!open) return null;
   return (
-    <aside className="vault-pane">
+    <aside className="vault-pane" style={{ width }}>
       <div className="pane-header">
         <Icon name="folder" size={14} />
         {' Vault'}

@@ -34,6 +34,8 @@ describe('loading the settings', () => {
     ['a hand-picked line height', { editorLineHeight: 1.33 }, { editorLineHeight: 1.33 }],
     ['cascadia in the editor', { editorFontFamily: 'cascadia' }, { editorFontFamily: 'cascadia' }],
     ['cascadia in the preview', { previewFontFamily: 'cascadia' }, { previewFontFamily: 'cascadia' }],
+    ['a dragged pane width', { vaultPaneWidth: 344 }, { vaultPaneWidth: 344 }],
+    ['a pane width beyond what the workspace draws', { aiPaneWidth: 900 }, { aiPaneWidth: 900 }],
     ['every switch flipped', { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }, { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }],
   ])('%s', async (_name, answer, expected) => {
     stored.mockResolvedValue(answer);
@@ -85,6 +87,10 @@ describe('guarding a hand-edited record', () => {
     ['fractional tab size', { editorTabSize: 2.5 }],
     ['preview width as text', { previewMaxWidth: '780' }],
     ['tiny preview width', { previewMaxWidth: 10 }],
+    ['pane width as text', { outlinePaneWidth: '300' }],
+    ['fractional pane width', { recentPaneWidth: 260.5 }],
+    ['zero pane width', { aiPaneWidth: 0 }],
+    ['enormous pane width', { vaultPaneWidth: 1e9 }],
     ['switch as text', { showLineNumbers: 'false' }],
     ['switch as number', { spellCheck: 1 }],
     ['unknown startup view', { startupView: 'both' }],

@@ -21,6 +21,10 @@ export interface Settings {
   outlineOpenByDefault: boolean;
   aiOpenByDefault: boolean;
   vaultOpenByDefault: boolean;
+  recentPaneWidth: number;
+  vaultPaneWidth: number;
+  outlinePaneWidth: number;
+  aiPaneWidth: number;
   [unknownKey: string]: unknown;
 }
 
@@ -44,6 +48,10 @@ export const defaultSettings: Readonly<Settings> = Object.freeze({
   outlineOpenByDefault: false,
   aiOpenByDefault: false,
   vaultOpenByDefault: false,
+  recentPaneWidth: 260,
+  vaultPaneWidth: 280,
+  outlinePaneWidth: 280,
+  aiPaneWidth: 280,
 });
 
 /** Themes in the order Toggle theme and the settings dialog walk them. */
@@ -105,6 +113,10 @@ const fontSizeRange = { min: 6, max: 96 } as const;
 const lineHeightRange = { min: 0.5, max: 5 } as const;
 const tabSizeRange = { min: 1, max: 16 } as const;
 const previewWidthRange = { min: 200, max: 10000 } as const;
+// A side pane's width is drawn within the workspace's own, narrower limits,
+// so a stored 900 shows as the widest pane; only widths no layout could mean
+// (zero, negative, absurd) fall back to the default.
+const paneWidthRange = { min: 50, max: 10000 } as const;
 
 type Check = (value: unknown) => boolean;
 
@@ -143,6 +155,10 @@ const fieldChecks: Record<KnownField, Check> = {
   outlineOpenByDefault: isBoolean,
   aiOpenByDefault: isBoolean,
   vaultOpenByDefault: isBoolean,
+  recentPaneWidth: integerIn(paneWidthRange),
+  vaultPaneWidth: integerIn(paneWidthRange),
+  outlinePaneWidth: integerIn(paneWidthRange),
+  aiPaneWidth: integerIn(paneWidthRange),
 };
 
 /**

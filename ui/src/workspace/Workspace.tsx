@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import type { CursorPosition } from '../editor/cursorReporter';
 import { EditorViewSignal, useEditorView } from '../editor/editorViewSignal';
 import { useFindPanelState } from '../editor/findPanelState';
@@ -40,6 +40,8 @@ import { SettingsDialog } from '../panels/SettingsDialog';
 import { WelcomeDialog } from '../panels/WelcomeDialog';
 import { RecentFilesPane } from '../panels/RecentFilesPane';
 import { useWelcomeDialog } from '../panels/useWelcomeDialog';
+import { usePaneLayout } from './usePaneLayout';
+import { PaneHandle } from './PaneHandle';
 import './workspace.css';
 
 // The editor (CodeMirror and its language support) is most of the page's
@@ -80,10 +82,22 @@ export function Workspace() {
   const findStore = useFindPanelState(focusMode);
   const [findRequest, setFindRequest] = useState(0);
 
+  const row = useRef<HTMLDivElement>(null);
+  const panes = usePaneLayout({
+    row,
+    viewMode,
+    focusMode,
+    open: { recent: sidebarOpen, vault: vaultOpen, outline: outlineOpen, ai: aiOpen },
+    settings,
+    onChange: changeSettings,
+  });
+
   const active = docs.active;
   // Focus mode is for writing, so it shows the editor even when the view mode has none.
   const showEditor = viewMode !== 'preview' || focusMode;
-  const showPreview = viewMode !== 'editor' && !focusMode;
+  // In a row too narrow for both, the split's preview gives way to the editor; the view mode stays.
+  const previewYielded = viewMode === 'split' && !panes.preview;
+  const showPreview = viewMode !== 'editor' && !focusMode && !previewYielded;
   const { editor, editorRef, focusEditor } = useEditorFocus({
     activeId: active.id,
     editorShown: showEditor,
@@ -245,11 +259,23 @@ export function Workspace() {
           onNewTab={act.newTab}
         />
       )}
-      <div className="workspace">
-        {!focusMode && <RecentFilesPane open={sidebarOpen} onOpenFile={act.openPath} refreshSignal={docs.recentSignal} />}
-        {!focusMode && <VaultPane open={vaultOpen} onOpenFile={act.openPath} />}
-        {!focusMode && <OutlinePane open={outlineOpen} source={active.content} onJumpTo={act.jumpTo} />}
-        <div className={`panes pane-${viewMode}`}>
+      <div className="workspace" ref={row}>
+        {!focusMode && (
+          <RecentFilesPane
+            open={panes.shown.recent}
+            width={panes.width.recent}
+            onOpenFile={act.openPath}
+            refreshSignal={docs.recentSignal}
+          />
+        )}
+        {panes.shown.recent && <PaneHandle label="Resize Recent Files" pane="left" {...panes.handle('recent')} />}
+        {!focusMode && <VaultPane open={panes.shown.vault} width={panes.width.vault} onOpenFile={act.openPath} />}
+        {panes.shown.vault && <PaneHandle label="Resize Vault" pane="left" {...panes.handle('vault')} />}
+        {!focusMode && (
+          <OutlinePane open={panes.shown.outline} width={panes.width.outline} source={active.content} onJumpTo={act.jumpTo} />
+        )}
+        {panes.shown.outline && <PaneHandle label="Resize Outline" pane="left" {...panes.handle('outline')} />}
+        <div className={`panes pane-${viewMode}${previewYielded ? ' preview-yielded' : ''}`}>
           {showEditor && (
             <div className="editor-container">
               {active.diskChange && (
@@ -299,7 +325,16 @@ export function Workspace() {
               <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
             ))}
         </div>
-        {!focusMode && <AiPane open={aiOpen} source={active.content} readSource={act.activeText} onInsert={act.insert} />}
+        {panes.shown.ai && <PaneHandle label="Resize AI Assist" pane="right" {...panes.handle('ai')} />}
+        {!focusMode && (
+          <AiPane
+            open={panes.shown.ai}
+            width={panes.width.ai}
+            source={active.content}
+            readSource={act.activeText}
+            onInsert={act.insert}
+          />
+        )}
       </div>
       {!focusMode && (
         <StatusBar content={active.content} cursor={cursor} filePath={active.filePath} dirty={dirty} viewMode={viewMode} />

@@ -27,6 +27,26 @@ describe('AI tools pane', { timeout: 90_000 }, () => {
     await poll(() => stats(page)).toEqual(['2', '$0.0000', '$0.0000']);
   });
 
+  it('keeps the two costs level and the last service\'s focus ring inside its list', async () => {
+    const page = await openAi('text');
+    const [gpt, claude] = await page.locator('.ai-stat-value').evaluateAll((values) => values.slice(1).map((v) => v.getBoundingClientRect().top));
+    expect(claude).toBe(gpt);
+
+    const last = page.locator('.ai-tool-item').last();
+    await page.locator('.ai-tool-item').nth(8).focus();
+    await page.keyboard.press('Tab');
+    await poll(() => last.evaluate((item) => item === document.activeElement)).toBe(true);
+    const ring = await last.evaluate((item) => {
+      const list = item.closest('.ai-tools-list')!.getBoundingClientRect();
+      const box = item.getBoundingClientRect();
+      const style = getComputedStyle(item);
+      const reach = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+      return { style: style.outlineStyle, top: box.top - reach - list.top, bottom: list.bottom - (box.bottom + reach), left: box.left - reach - list.left, right: list.right - (box.right + reach) };
+    });
+    expect(ring.style).toBe('solid');
+    for (const side of [ring.top, ring.bottom, ring.left, ring.right]) expect(side).toBeGreaterThanOrEqual(0);
+  });
+
   it('filters the services by category, tags the free tiers, and opens a service in the browser', async () => {
     const page = await openAi('text');
     expect(await services(page)).toEqual(['Claude', 'ChatGPT', 'Gemini', 'Perplexity', 'Jasper', 'Writesonic', 'Copy.ai', 'Grammarly', 'Midjourney', 'DALL·E']);

@@ -103,6 +103,36 @@ describe('a file changed by another program', { timeout: 90_000 }, () => {
     expect(await page.locator('.disk-change-bar').count()).toBe(0);
   });
 
+  // A sync tool rewrites the file in place: the notices catch it cut short,
+  // then whole again with the bytes the tab already holds.
+  it.each([
+    ['a dirty tab shows no bar', true],
+    ['a clean tab neither reloads nor says so', false],
+  ])('after a rewrite of the same bytes, %s', async (_name, dirty) => {
+    const { page, host } = await openA('first\n');
+    if (dirty) await typeAtEnd(page, 'mine');
+    const settledReads = async () =>
+      (await host()).calls.filter((c) => c.command === 'read_document' && c.args.recent === false).length;
+    for (const text of ['', 'fir', 'first\n', '', 'first\n']) await changeFile(page, text);
+    await poll(settledReads).toBeGreaterThan(0);
+    // The answer to that read lands within two frames.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    expect(await page.locator('.disk-change-bar').count()).toBe(0);
+    expect(await page.locator('.toast').count()).toBe(0);
+    expect(await editorText(page)).toBe(dirty ? 'first\nmine' : 'first\n');
+    expect(await dirtyMarks(page)).toBe(dirty ? 3 : 0);
+  });
+
+  it('takes the bar away when the file comes back to what the tab holds', async () => {
+    const { page } = await openA('first\n');
+    await typeAtEnd(page, 'mine');
+    await changeFile(page, 'theirs\n');
+    await poll(() => bar(page)).toBe('a.md changed on disk.');
+    await changeFile(page, 'first\n');
+    await poll(() => page.locator('.disk-change-bar').count()).toBe(0);
+    expect(await editorText(page)).toBe('first\nmine');
+  });
+
   it('stops watching a file when its tab closes', async () => {
     const { page, host } = await openA('x\n');
     await page.keyboard.press('Control+w');

@@ -33,10 +33,10 @@ describe('WYSIWYG mark hiding', { timeout: 90_000 }, () => {
     await poll(() => lineTexts(page)).toEqual(['# Title', '', 'Some bold and code', '', ' a link', '']);
     // Line by line with the arrow keys, lines that end in a hidden mark included.
     await cursorToLine(page, 3);
-    await poll(() => lineTexts(page)).toEqual([' Title', '', 'Some **bold** and `code`', '', ' a link', '']);
+    await poll(() => lineTexts(page)).toEqual(['Title', '', 'Some **bold** and `code`', '', ' a link', '']);
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
-    await poll(() => lineTexts(page)).toEqual([' Title', '', 'Some bold and code', '', '> a [link](https://example.com)', '']);
+    await poll(() => lineTexts(page)).toEqual(['Title', '', 'Some bold and code', '', '> a [link](https://example.com)', '']);
     // And up again onto lines that start with a hidden mark.
     for (let i = 0; i < 4; i++) await page.keyboard.press('ArrowUp');
     await poll(() => lineTexts(page)).toEqual(['# Title', '', 'Some bold and code', '', ' a link', '']);
@@ -74,6 +74,6 @@ describe('WYSIWYG mark hiding', { timeout: 90_000 }, () => {
     const far = page.locator('.cm-line', { hasText: /^Words of part (\d{4}) with/ }).last();
     await poll(async () => Number(/part (\d+)/.exec((await far.textContent()) ?? '')?.[1] ?? 0)).toBeGreaterThan(4000);
     await poll(() => far.textContent()).toMatch(/^Words of part \d+ with strong text\.$/);
-    expect(await page.locator('.cm-line', { hasText: /^ Part \d{4}$/ }).count()).toBeGreaterThan(0);
+    expect(await page.locator('.cm-line', { hasText: /^Part \d{4}$/ }).count()).toBeGreaterThan(0);
   });
 });

@@ -33,6 +33,9 @@ describe('recent-files pane', { timeout: 90_000 }, () => {
     expect(await pane(page).locator('.recent-path').allTextContents()).toEqual(['/notes/deep/b.md', 'C:\\docs\\c.md', '/notes/a.md']);
     expect(await pane(page).locator('.recent-list button').first().getAttribute('title')).toBe('/notes/deep/b.md');
     expect(await pane(page).locator('.sidebar-clear').textContent()).toBe('Clear recent');
+    // Right under a short list, not at the foot of the window.
+    const [list, clear] = await Promise.all([pane(page).locator('.recent-list').boundingBox(), pane(page).locator('.sidebar-clear').boundingBox()]);
+    expect(clear!.y - (list!.y + list!.height)).toBe(10);
     expect(await loads(page)).toBe(1);
     const width = await pane(page).evaluate((p) => p.getBoundingClientRect().width);
     expect(width).toBe(260);

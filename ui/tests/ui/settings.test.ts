@@ -182,6 +182,39 @@ describe('settings dialog', { timeout: 120_000 }, () => {
     expect((await saved(page)).map((r) => r.previewMaxWidth)).toEqual([1080]);
   });
 
+  it('keeps its height and footer in place across sections, and draws drop-downs in the theme', async () => {
+    const page = await start();
+    await openSettings(page);
+    const frame = async () => {
+      const [box, footer] = await Promise.all([dialog(page).boundingBox(), page.locator('.settings-footer').boundingBox()]);
+      return [box!.height, footer!.y];
+    };
+    // The dialog slides into place as it opens.
+    await poll(() => page.evaluate(() => document.getAnimations().some((a) => a.playState === 'running'))).toBe(false);
+    const first = await frame();
+    for (const name of ['Editor', 'Preview', 'Startup', 'Appearance']) {
+      await section(page, name).click();
+      await poll(() => page.locator('.settings-tabs button.active').textContent()).toBe(` ${name}`);
+      expect(await frame(), name).toEqual(first);
+    }
+
+    await section(page, 'Editor').click();
+    const look = await page.locator('select[aria-label="Editor font"]').evaluate((select) => {
+      const probe = document.createElement('div');
+      probe.style.cssText = 'background: var(--bg); color: var(--fg)';
+      select.parentElement!.append(probe);
+      const theme = getComputedStyle(probe);
+      const own = getComputedStyle(select);
+      const result = { background: own.backgroundColor, color: own.color, themeBackground: theme.backgroundColor, themeColor: theme.color, appearance: own.appearance };
+      probe.remove();
+      return result;
+    });
+    expect(look.background).toBe(look.themeBackground);
+    expect(look.color).toBe(look.themeColor);
+    // WebKitGTK paints a native drop-down in the toolkit's grey over any background.
+    expect(look.appearance).toBe('none');
+  });
+
   it('widens the editor tabs to four columns at once with the 4 pill, the only one active', async () => {
     const page = await start();
     await openSettings(page);

@@ -49,6 +49,8 @@ describe('vault pane', { timeout: 90_000 }, () => {
   it('narrows the list by name as the user types, without asking the host', async () => {
     const page = await start();
     await poll(() => fileNames(page)).toHaveLength(3);
+    // The placeholder outruns the pane: it ends in an ellipsis, not a cut letter.
+    expect(await search(page).evaluate((input) => getComputedStyle(input).textOverflow)).toBe('ellipsis');
     const before = (await calls(page)).length;
     await search(page).fill('REA');
     await poll(() => fileNames(page)).toEqual(['Ideas-ready.md', 'README.md']);
