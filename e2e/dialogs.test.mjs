@@ -109,9 +109,9 @@ describe('a first start answered with Skip, and the next start', () => {
     }, 30_000);
     assert.equal(theme, 'sepia');
     await ready(app);
-    // The page asks whether this is the first run once it has the stored
-    // settings, so its question went before this one, and the welcome would
-    // be drawn by the time this answer is.
+    // The page asks whether this is the first run as it starts, so its
+    // question went before this one, and the welcome would be drawn by the
+    // time this answer is.
     await settled(app.driver, 'first_run_check');
     assert.equal(await page(app.driver).count('.modal'), 0, 'no welcome after it was dealt with');
   });

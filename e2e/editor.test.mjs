@@ -65,8 +65,12 @@ describe('editing a document in the real program', () => {
   it('keeps a CRLF document\'s line endings through an undo and the host\'s save', slow, async () => {
     const crlf = join(notes, 'windows.md');
     writeFileSync(crlf, '# Windows\r\n\r\nFirst line.\r\n');
-    // Opened the way the host hands over a document opened from outside.
+    // Opened the way the host hands over a document opened from outside; an
+    // event sent before the page listens is lost. The stored theme is there
+    // from the page's first frame, before it listens; the editor comes in a
+    // later render, after the page's listeners are in place.
     const { driver } = app;
+    assert.ok(await eventually(() => driver.executeScript('return document.querySelector(".cm-content") !== null'), 20_000));
     await driver.executeScript("window.__velloranEvents.dispatch('file://open-external', arguments[0])", crlf);
     const dirty = () => driver.executeScript('return document.querySelectorAll(".dirty-indicator").length');
     const opened = () => driver.executeScript('return document.querySelector(".toolbar-file .file-name")?.textContent');

@@ -81,7 +81,8 @@ function programPid(dataHome) {
  * Launches the program with `args` in a fresh home and data folder, or in the
  * folder of an earlier launch (`options.dir`) to see what that run kept.
  * A fresh folder counts as past its first run, so no welcome dialog covers
- * the page, unless `options.firstRun`. `options.env` adds to (or, with
+ * the page, unless `options.firstRun`. `options.settings` is the text of a
+ * settings.json stored before the program starts. `options.env` adds to (or, with
  * undefined, takes out of) the program's environment. `options.binary` and
  * `options.browserName` drive another WebKitGTK program (the benchmarks' floor).
  * Returns { driver, dir, exitStatus(), kill(), quit() }.
@@ -92,6 +93,10 @@ export async function launch(args = [], options = {}) {
   if (!options.dir && !options.firstRun) {
     mkdirSync(join(dir, 'data', 'com.velloran.pro'), { recursive: true });
     writeFileSync(join(dir, 'data', 'com.velloran.pro', 'first-run-done'), '1');
+  }
+  if (options.settings !== undefined) {
+    mkdirSync(join(dir, 'data', 'com.velloran.pro'), { recursive: true });
+    writeFileSync(join(dir, 'data', 'com.velloran.pro', 'settings.json'), options.settings);
   }
   const statusFile = join(dir, 'exit-status');
   rmSync(statusFile, { force: true });

@@ -4,9 +4,14 @@
 # served the same way (the floor); time until a 100 KB document named on the
 # command line is on screen, against the bare editor page showing it; the
 # memory of the product's processes with the page loaded, and with that
-# document open against the bare editor page.
+# document open against the bare editor page. The product finds a stored
+# settings record, as a user's would.
 #
 #   bash host/bench/startup.sh BUILD_DIR [RUNS]
+#
+# With BASELINE set to another build's velloran-pro (an earlier commit's),
+# also times the first script, the page drawn and the document on screen for
+# both, interleaved, as ratios of this build to that one.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -39,8 +44,34 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$HOME" "$XDG_DATA_HOME/com.velloran.pro" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-# A user who opens a file has usually dealt with the welcome dialog already.
+# A user who opens a file has usually dealt with the welcome dialog already,
+# and has settings of their own (a light theme: not the page's defaults).
 touch "$XDG_DATA_HOME/com.velloran.pro/first-run-done"
+cat > "$XDG_DATA_HOME/com.velloran.pro/settings.json" <<'JSON'
+{
+  "aiOpenByDefault": false,
+  "aiPaneWidth": 280,
+  "density": "comfortable",
+  "editorFontFamily": "jetbrains-mono",
+  "editorFontSize": 15,
+  "editorLineHeight": 1.6,
+  "editorTabSize": 2,
+  "outlineOpenByDefault": false,
+  "outlinePaneWidth": 280,
+  "previewFontFamily": "georgia",
+  "previewFontSize": 17,
+  "previewMaxWidth": 900,
+  "recentPaneWidth": 260,
+  "showLineNumbers": true,
+  "spellCheck": false,
+  "startupView": "split",
+  "themeName": "github-light",
+  "vaultOpenByDefault": false,
+  "vaultPaneWidth": 280,
+  "wordWrap": true,
+  "wysiwyg": false
+}
+JSON
 export VELLORAN_BENCH=1
 
 # Every process below `pid` (WebKit's web and network processes run as
@@ -170,4 +201,33 @@ if (cd "$root" && bash scripts/with-node.sh node --input-type=module -e "
     "$(awk -v p="$product_pss" -v f="$floor_pss" 'BEGIN { printf "%.2f", (f > 0 ? p / f : 0) }')"
 else
   echo "a 100 KB document: the floor page could not be built (node and ui/node_modules are needed)"
+fi
+
+# This build against BASELINE, run for run, with the same stored settings:
+# the page's own script having run, and the 100 KB document on screen.
+if [[ -n "${BASELINE:-}" ]]; then
+  [[ -x "$BASELINE" ]] || { echo "startup: BASELINE $BASELINE is not a program" >&2; exit 1; }
+  compare() { # mark label program-arguments...
+    local mark="$1" label="$2" base=() this=() ms b p
+    shift 2
+    wait_for="$mark"
+    one_run "$BASELINE" "" "$@" >/dev/null
+    one_run "$product" "" "$@" >/dev/null
+    for i in $(seq "$runs"); do
+      read -r _ ms <<< "$(one_run "$BASELINE" "" "$@")"
+      base+=("$ms")
+      read -r _ ms <<< "$(one_run "$product" "" "$@")"
+      this+=("$ms")
+    done
+    b=$(printf '%s\n' "${base[@]}" | median)
+    p=$(printf '%s\n' "${this[@]}" | median)
+    printf '  %-44s baseline %6s   this build %6s   ratio %s\n' "$label" "$b" "$p" \
+      "$(awk -v p="$p" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? p / b : 0) }')"
+    echo "  runs: baseline [${base[*]}]  this build [${this[*]}]"
+  }
+  echo "against the baseline $BASELINE, median of $runs runs (ms from launch)"
+  compare first-script "first page script ran"
+  if [[ -f "$work/document.md" ]]; then
+    compare document-shown "a 100 KB document on screen" "$work/document.md"
+  fi
 fi

@@ -13,12 +13,13 @@ target_link_libraries(velloran_resources PUBLIC PkgConfig::BROTLI)
 
 # --- Scripts added to every page load, compiled in from scripts/*.js --------
 set(page_script_dir ${VELLORAN_HOST_SRC}/platform/scripts)
-set(page_scripts ${page_script_dir}/bridge.js ${page_script_dir}/events.js ${page_script_dir}/link_opener.js
-                 ${page_script_dir}/first_script_probe.js)
+set(page_scripts ${page_script_dir}/bridge.js ${page_script_dir}/events.js ${page_script_dir}/startup.js
+                 ${page_script_dir}/link_opener.js ${page_script_dir}/first_script_probe.js)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page_scripts}
              ${VELLORAN_HOST_SRC}/platform/page_scripts_data.hpp.in)
 file(READ ${page_script_dir}/bridge.js BRIDGE_JS)
 file(READ ${page_script_dir}/events.js EVENTS_JS)
+file(READ ${page_script_dir}/startup.js STARTUP_JS)
 file(READ ${page_script_dir}/link_opener.js LINK_OPENER_JS)
 file(READ ${page_script_dir}/first_script_probe.js FIRST_SCRIPT_PROBE_JS)
 configure_file(${VELLORAN_HOST_SRC}/platform/page_scripts_data.hpp.in

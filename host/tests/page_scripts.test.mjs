@@ -199,3 +199,40 @@ describe('event hub', () => {
     assert.equal(window.__velloranEvents, events);
   });
 });
+
+describe('start-up record', () => {
+  // The host writes the record's JSON text as a string literal (ASCII only).
+  const startup = (record) => {
+    const literal = JSON.stringify(JSON.stringify(record)).replace(/[\u007f-\uffff]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
+    const window = {};
+    run(source('startup.js').replace('__VELLORAN_STARTUP_SETTINGS__', literal), window, { JSON });
+    return window;
+  };
+
+  for (const [name, record] of [
+    ['none', null],
+    ['a record', { themeName: 'sepia', editorFontSize: 20 }],
+    ['text that would end a script or a line', { note: '</script>"\'\u2028\u2029\n', 'caf\u00e9': '\u{1F600}' }],
+  ]) {
+    it(`hands the page ${name} as stored`, () => {
+      assert.deepEqual(startup(record).__velloranStartup.settings, record);
+    });
+  }
+
+  it('keeps a stored "__proto__" a key of the record, as a command reply would', () => {
+    const { settings } = startup(JSON.parse('{"__proto__": {"themeName": "nord"}, "density": "compact"}')).__velloranStartup;
+    assert.deepEqual(Object.keys(settings), ['__proto__', 'density']);
+    assert.equal(settings.themeName, undefined);
+  });
+
+  it('cannot be replaced by the page', () => {
+    const window = startup({ themeName: 'sepia' });
+    const record = window.__velloranStartup;
+    assert.throws(() => {
+      'use strict';
+      Object.defineProperty(window, '__velloranStartup', { value: {} });
+    });
+    assert.ok(Object.isFrozen(record));
+    assert.equal(window.__velloranStartup, record);
+  });
+});

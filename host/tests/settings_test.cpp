@@ -1,5 +1,8 @@
 #include "core_test_support.hpp"
 
+#include "commands/settings_store.hpp"
+
+#include <optional>
 #include <thread>
 
 namespace velloran::testing {
@@ -82,6 +85,44 @@ INSTANTIATE_TEST_SUITE_P(Texts, BrokenSettings,
         BrokenCase{"{\"editorFontSize\": 1e400}", "number overflow parsing '1e400'"},
         BrokenCase{std::string(100'000, '[') + std::string(100'000, ']'),
             "parse error at line 1, column 257: nesting deeper than 256 levels"}));
+
+struct StartupCase {
+    const char* label;
+    std::optional<std::string> file; // none: no settings.json
+    json expected;
+};
+
+class StartupSettings : public SettingsTest, public ::testing::WithParamInterface<StartupCase> {};
+
+// What the page starts with is what get_settings would answer, or null where
+// that fails: the page then starts from its defaults either way.
+TEST_P(StartupSettings, AreWhatGetSettingsAnswersOrNull)
+{
+    if (GetParam().file)
+        write_bytes(settings_file(), *GetParam().file);
+    EXPECT_EQ(json(commands::startup_settings(env())), GetParam().expected);
+    EXPECT_EQ(fs::exists(data_dir()), GetParam().file.has_value()) << "creates nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StartupSettings,
+    ::testing::Values(StartupCase{"none", std::nullopt, json::object()},
+        StartupCase{"record", R"({"themeName":"sepia","editorFontSize":20})",
+            json({{"editorFontSize", 20}, {"themeName", "sepia"}})},
+        StartupCase{"not_an_object", "42", json(42)}, StartupCase{"not_json", "{", json(nullptr)},
+        StartupCase{"not_utf8", "{\"a\":\"caf\xE9\"}", json(nullptr)},
+        // A file of exactly the limit is read; one byte more is not.
+        StartupCase{"at_the_limit", "\"" + std::string(commands::startup_settings_limit - 2, 'x') + "\"",
+            json(std::string(commands::startup_settings_limit - 2, 'x'))},
+        StartupCase{"past_the_limit", "\"" + std::string(commands::startup_settings_limit - 1, 'x') + "\"",
+            json(nullptr)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsTest, StartupSettingsWithoutADataDirectoryAreNull)
+{
+    set_variable("XDG_DATA_HOME", "relative/ignored");
+    set_variable("HOME", std::nullopt);
+    EXPECT_EQ(json(commands::startup_settings(env())), json(nullptr));
+}
 
 TEST_F(SettingsTest, SetCreatesTheDataDirectory)
 {

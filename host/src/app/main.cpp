@@ -15,6 +15,7 @@
 #include "bridge/command_table.hpp"
 #include "commands/environment.hpp"
 #include "commands/recovery_journal.hpp"
+#include "commands/settings_store.hpp"
 #include "commands/watched_files.hpp"
 #include "platform/shell.hpp"
 #include "resources/page_table.hpp"
@@ -98,6 +99,9 @@ int main(int argc, char** argv)
         config.held_events.emplace_back(open_external_event);
     if (piped_text)
         config.held_events.emplace_back(open_text_event);
+    // One small file, read before the page starts so that its first frame is
+    // drawn in the user's theme, not in the defaults it would then replace.
+    config.startup_settings = platform::json(commands::startup_settings(env));
 
     auto shell = platform::create_shell(std::move(config), argc, argv);
     if (!shell)

@@ -6,6 +6,8 @@
 #include "commands/file_lock.hpp"
 #include "commands/json_reader.hpp"
 
+#include <sys/stat.h>
+
 namespace velloran::commands {
 
 std::string settings_layout(const nlohmann::json& value)
@@ -24,6 +26,19 @@ result<nlohmann::json> get_settings(const Environment& env)
     // Writers replace the file by rename, so this read sees one whole record.
     std::string text = VELLORAN_TRY(read_text_file(file));
     return parse_json(text);
+}
+
+nlohmann::json startup_settings(const Environment& env)
+{
+    auto dir = resolve_data_dir(env);
+    if (!dir)
+        return nullptr;
+    struct stat info {};
+    const std::string file = join_path(*dir, settings_name);
+    if (::stat(file.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) > startup_settings_limit)
+        return nullptr;
+    auto value = get_settings(env);
+    return value ? std::move(*value) : nlohmann::json(nullptr);
 }
 
 result<> set_settings(const Environment& env, const nlohmann::json& value, std::uint64_t stamp,

@@ -23,6 +23,17 @@ struct SettingsSequence {
 /// json_error_text. Creates nothing. Any thread (blocking).
 result<nlohmann::json> get_settings(const Environment& env);
 
+/// Largest settings.json the page is given before it starts. The page's own
+/// records are well under a kilobyte; a file past this is not one of them,
+/// and reading it would hold up the first paint.
+inline constexpr std::uint64_t startup_settings_limit = 1024 * 1024;
+
+/// The record the page starts with: what `get_settings` answers, or null
+/// when that fails or the file is larger than startup_settings_limit (the
+/// page then starts from its defaults, as it does when the command fails).
+/// Creates nothing. Any thread (blocking).
+nlohmann::json startup_settings(const Environment& env);
+
 /// `set_settings`: stores `value` (two-space indentation, sorted keys, no
 /// final line feed). A call stamped earlier than the record already written
 /// is dropped and still succeeds, so the file ends with the page's last

@@ -6,25 +6,35 @@
 
 namespace velloran::platform {
 
+namespace {
+// JSON is valid script text for these values; ASCII-only output keeps
+// U+2028 and friends, and any damaged text, from changing its meaning.
+std::string script_json(const json& value) { return value.dump(-1, ' ', true, json::error_handler_t::replace); }
+
+std::string with_placeholder(std::string source, std::string_view placeholder, std::string_view text)
+{
+    auto at = source.find(placeholder);
+    if (at != std::string::npos)
+        source.replace(at, placeholder.size(), text);
+    return source;
+}
+} // namespace
+
 namespace scripts {
 std::string bridge(const PageKey& key)
 {
-    constexpr std::string_view placeholder = "__VELLORAN_PAGE_KEY__";
-    std::string source = detail::bridge_js;
-    auto at = source.find(placeholder);
-    if (at != std::string::npos)
-        source.replace(at, placeholder.size(), key.text());
-    return source;
+    return with_placeholder(detail::bridge_js, "__VELLORAN_PAGE_KEY__", key.text());
 }
 
 std::string events(const std::vector<std::string>& held)
 {
-    constexpr std::string_view placeholder = "__VELLORAN_HELD_EVENTS__";
-    std::string source = detail::events_js;
-    auto at = source.find(placeholder);
-    if (at != std::string::npos)
-        source.replace(at, placeholder.size(), json(held).dump(-1, ' ', true, json::error_handler_t::replace));
-    return source;
+    return with_placeholder(detail::events_js, "__VELLORAN_HELD_EVENTS__", script_json(json(held)));
+}
+
+std::string startup(const json& settings)
+{
+    // The record's JSON text, written as a string for the script to parse.
+    return with_placeholder(detail::startup_js, "__VELLORAN_STARTUP_SETTINGS__", script_json(json(script_json(settings))));
 }
 std::string_view link_opener() { return detail::link_opener_js; }
 std::string_view first_script_probe() { return detail::first_script_probe_js; }
@@ -32,11 +42,8 @@ std::string_view first_script_probe() { return detail::first_script_probe_js; }
 
 std::string event_dispatch_script(std::string_view event, const json& payload)
 {
-    // JSON is valid script text for these values; ASCII-only output keeps
-    // U+2028 and friends, and any damaged text, from changing its meaning.
-    auto encode = [](const json& value) { return value.dump(-1, ' ', true, json::error_handler_t::replace); };
-    return "window.__velloranEvents && window.__velloranEvents.dispatch(" + encode(json(std::string(event))) + ", " +
-           encode(payload) + ");";
+    return "window.__velloranEvents && window.__velloranEvents.dispatch(" + script_json(json(std::string(event))) +
+           ", " + script_json(payload) + ");";
 }
 
 } // namespace velloran::platform

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace velloran::platform {
 class PageKey;
 }
@@ -21,6 +23,12 @@ std::string bridge(const PageKey& key);
 /// bridge. `held` names the events the host will send once the page listens.
 /// Any thread.
 std::string events(const std::vector<std::string>& held);
+
+/// Defines window.__velloranStartup ({settings}), what the page starts with:
+/// `settings` is the stored record, or null when there is none the host could
+/// read. It travels as JSON text, ASCII only, so no character of the record
+/// can change the script's meaning. Any thread.
+std::string startup(const nlohmann::ordered_json& settings);
 
 /// Sends web and mail links to the URL opener. Any thread.
 std::string_view link_opener();

@@ -60,6 +60,9 @@ struct ShellConfig {
     /// Events the host will send with `emit_when_listening` from the start;
     /// the page learns their names before its own code runs.
     std::vector<std::string> held_events;
+    /// The stored settings record, null when there is none the host could
+    /// read; the page has it before its own code runs.
+    json startup_settings;
     /// The files the page asks to have watched (`watch_files`) and the
     /// versions it knows, shared with the commands that read and write them.
     /// Changes found are sent as "file://changed". None: nothing is watched.

@@ -63,8 +63,13 @@ export async function completeFirstRun(): Promise<void> {
   await invoke('first_run_complete');
 }
 
-export function getSettings(): Promise<unknown> {
-  return invoke('get_settings');
+/**
+ * The stored settings as the host read them before the page started, there
+ * from the page's first line on; null when it had none it could read (or
+ * when no host is there to give them).
+ */
+export function startupSettings(): unknown {
+  return window.__velloranStartup?.settings ?? null;
 }
 
 export async function setSettings(settings: unknown): Promise<void> {

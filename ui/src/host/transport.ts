@@ -27,6 +27,11 @@ export interface DialogFilter {
   extensions: string[];
 }
 
+/** What the host read for the page before it started; see startupSettings. */
+interface StartupRecord {
+  settings?: unknown;
+}
+
 /** The host's channels, defined by its script in the top frame only. */
 interface HostChannels {
   invoke(message: string): Promise<unknown>;
@@ -42,9 +47,10 @@ declare global {
   interface Window {
     /** Installed before the page loads by tests (an in-memory host). */
     __velloranTransport?: HostTransport;
-    /** Installed by the host's document-start scripts. */
+    /** Installed by the host's document-start scripts (and the tests' in-memory host). */
     __velloranEvents?: HostEvents;
     __velloranHost?: HostChannels;
+    __velloranStartup?: StartupRecord;
   }
 }
 

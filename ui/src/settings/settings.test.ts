@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { getSettings, setSettings } from '../host/hostClient';
+import { setSettings, startupSettings } from '../host/hostClient';
 import { colorVariables, themeColors } from './themeColors';
 import { densityPresets, densityVariables } from './density';
 import {
@@ -14,9 +14,9 @@ import {
   type Settings,
 } from './settings';
 
-vi.mock('../host/hostClient', () => ({ getSettings: vi.fn(), setSettings: vi.fn() }));
+vi.mock('../host/hostClient', () => ({ startupSettings: vi.fn(), setSettings: vi.fn() }));
 
-const stored = vi.mocked(getSettings);
+const stored = vi.mocked(startupSettings);
 const save = vi.mocked(setSettings);
 
 beforeEach(() => {
@@ -39,32 +39,30 @@ describe('loading the settings', () => {
     ['every switch flipped', { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }, { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }],
     ['Vim keys switched on', { vimKeys: true }, { vimKeys: true }],
     ['a record from before Vim keys', { themeName: 'nord', wysiwyg: true }, { themeName: 'nord', wysiwyg: true, vimKeys: false }],
-  ])('%s', async (_name, answer, expected) => {
-    stored.mockResolvedValue(answer);
-    expect(await loadSettings()).toEqual({ ...defaultSettings, ...expected });
+  ])('%s', (_name, answer, expected) => {
+    stored.mockReturnValue(answer);
+    expect(loadSettings()).toEqual({ ...defaultSettings, ...expected });
   });
 
   it.each<[string, unknown]>([
-    ['null', null],
+    ['null (none the host could read)', null],
     ['a string', 'tokyo-night'],
     ['a number', 42],
     ['an array', [{ themeName: 'nord' }]],
-  ])('an answer that is %s gives the defaults', async (_name, answer) => {
-    stored.mockResolvedValue(answer);
-    expect(await loadSettings()).toEqual(defaultSettings);
+  ])('a stored value that is %s gives the defaults', (_name, answer) => {
+    stored.mockReturnValue(answer);
+    expect(loadSettings()).toEqual(defaultSettings);
   });
 
-  it('a failing host gives the defaults and loading never saves', async () => {
-    stored.mockRejectedValue('settings.json is not valid JSON');
-    expect(await loadSettings()).toEqual(defaultSettings);
-    stored.mockResolvedValue({ previewMaxWidth: 780 });
-    await loadSettings();
+  it('loading never saves, not even a record it mended', () => {
+    stored.mockReturnValue({ previewMaxWidth: 780 });
+    loadSettings();
     expect(save).not.toHaveBeenCalled();
   });
 
-  it('returns a record of its own, not the shared defaults', async () => {
-    stored.mockResolvedValue(null);
-    const loaded = await loadSettings();
+  it('returns a record of its own, not the shared defaults', () => {
+    stored.mockReturnValue(null);
+    const loaded = loadSettings();
     loaded.themeName = 'nord';
     expect(defaultSettings.themeName).toBe('tokyo-night');
   });

@@ -1,4 +1,4 @@
-import { getSettings, setSettings } from '../host/hostClient';
+import { setSettings, startupSettings } from '../host/hostClient';
 import { densityPreset, densityVariables, type DensityPreset } from './density';
 import { colorsOf } from './themeColors';
 
@@ -189,29 +189,9 @@ export function settingsFromStored(stored: unknown): Settings {
   return guardSettings(merged);
 }
 
-/**
- * The stored record as it arrives after the page is drawn, with the fields the
- * user changed before then taken from the record in force: those choices were
- * shown and must not be undone by the late load.
- */
-export function withEarlyChanges(stored: Settings, inForce: Settings, changed: ReadonlySet<string>): Settings {
-  const merged: Settings = { ...stored };
-  for (const key of changed) merged[key] = inForce[key];
-  return merged;
-}
-
-/** The fields whose values differ between two records. */
-export function changedFields(before: Settings, after: Settings): string[] {
-  return Object.keys({ ...before, ...after }).filter((key) => !Object.is(before[key], after[key]));
-}
-
-/** The stored record, or the defaults when the host cannot give one; never rejects and never saves. */
-export async function loadSettings(): Promise<Settings> {
-  try {
-    return settingsFromStored(await getSettings());
-  } catch {
-    return { ...defaultSettings };
-  }
+/** The stored record the page starts with, or the defaults when the host had none it could read; never saves. */
+export function loadSettings(): Settings {
+  return settingsFromStored(startupSettings());
 }
 
 /** Stores the whole record; a failure is swallowed, the record stays in force for the run. */

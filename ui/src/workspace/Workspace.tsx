@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { CursorPosition } from '../editor/cursorReporter';
 import type { EditorHandle } from '../editor/EditorPane';
 import { EditorViewSignal, useEditorView } from '../editor/editorViewSignal';
@@ -6,9 +6,8 @@ import { useFindPanelState } from '../editor/findPanelState';
 import { PreviewPane } from '../render/PreviewPane';
 import { enableSpellChecking, invoke, openExternalLink } from '../host/hostClient';
 import { makeDefaultApp } from '../host/defaultAppCommand';
-import { applySettings, isDarkTheme, loadSettings, type ViewMode } from '../settings/settings';
+import { applySettings, isDarkTheme, type ViewMode } from '../settings/settings';
 import { useSettingsRecord } from '../settings/useSettingsRecord';
-import { useStartupChoice } from '../settings/useStartupChoice';
 import { isDirty } from '../documents/documentTab';
 import { runExport } from '../commands/exportCommand';
 import type { ExportKind } from '../export/exportTypes';
@@ -71,12 +70,13 @@ export function Workspace() {
   const docs = useDocuments(show, editor);
   const journal = useRecoveryJournal(docs, show);
   const disk = useDiskWatch(docs, show);
-  const { settings, change: changeSettings, adoptStored } = useSettingsRecord();
-  const [viewMode, setViewMode, storedViewMode] = useStartupChoice<ViewMode>('split');
+  const { settings, change: changeSettings } = useSettingsRecord();
+  // The stored record is there from the first render: the window opens as the user left it set up.
+  const [viewMode, setViewMode] = useState<ViewMode>(settings.startupView);
   const [sidebarOpen, setSidebarOpen] = useState(false);
-  const [vaultOpen, setVaultOpen, storedVaultOpen] = useStartupChoice(false);
-  const [outlineOpen, setOutlineOpen, storedOutlineOpen] = useStartupChoice(false);
-  const [aiOpen, setAiOpen, storedAiOpen] = useStartupChoice(false);
+  const [vaultOpen, setVaultOpen] = useState(settings.vaultOpenByDefault);
+  const [outlineOpen, setOutlineOpen] = useState(settings.outlineOpenByDefault);
+  const [aiOpen, setAiOpen] = useState(settings.aiOpenByDefault);
   const [focusMode, setFocusMode] = useState(false);
   const [typewriter, setTypewriter] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
@@ -119,7 +119,8 @@ export function Workspace() {
   const dirty = isDirty(active);
   const isDark = isDarkTheme(settings.themeName);
 
-  useEffect(() => applySettings(settings), [settings]);
+  // Before the browser paints the render that needs it, the first one included.
+  useLayoutEffect(() => applySettings(settings), [settings]);
   useEffect(() => {
     if (settings.spellCheck) void enableSpellChecking().catch(() => {});
   }, [settings.spellCheck]);
@@ -232,20 +233,14 @@ export function Workspace() {
     [act],
   );
 
-  // Startup: the loaded record replaces the defaults; the first-run answer opens the welcome dialog.
+  // The first run's answer opens the welcome dialog.
   useEffect(() => {
     let live = true;
-    (async () => {
-      const loaded = await loadSettings();
-      if (!live) return;
-      adoptStored(loaded);
-      storedViewMode(loaded.startupView);
-      storedOutlineOpen(loaded.outlineOpenByDefault);
-      storedAiOpen(loaded.aiOpenByDefault);
-      storedVaultOpen(loaded.vaultOpenByDefault);
-      const answer = await invoke<{ is_first_run?: boolean } | null>('first_run_check').catch(() => null);
-      if (live && answer?.is_first_run === true) welcome.reveal();
-    })();
+    void invoke<{ is_first_run?: boolean } | null>('first_run_check')
+      .catch(() => null)
+      .then((answer) => {
+        if (live && answer?.is_first_run === true) welcome.reveal();
+      });
     return () => {
       live = false;
     };

@@ -45,8 +45,8 @@ function documentOf(bytes) {
 
 // A host that answers only what the page needs to start and open one document.
 function installHost({ text, view }) {
+  Object.defineProperty(window, '__velloranStartup', { value: { settings: view ? { startupView: view } : {} } });
   const answers = {
-    get_settings: view ? { startupView: view } : {},
     first_run_check: { is_first_run: false },
     read_file_path: { path: '/bench.md', content: text },
   };

@@ -11,9 +11,9 @@ afterAll(async () => {
 });
 
 describe('page and host', () => {
-  it('asks the host for its settings and hears documents opened from outside', async () => {
+  it('asks the host about the first run and hears documents opened from outside', async () => {
     const app = await openApp(browser);
-    await expect.poll(async () => (await app.host()).calls.map((c) => c.command)).toContain('get_settings');
+    await expect.poll(async () => (await app.host()).calls.map((c) => c.command)).toContain('first_run_check');
     await expect.poll(() => app.page.evaluate(() => window.__fakeHost.listenerCount('file://open-external'))).toBe(1);
     await app.close();
   });

@@ -29,22 +29,27 @@ describe('startup', { timeout: 90_000 }, () => {
     expect((await host()).calls.map((c) => c.command)).toContain('first_run_check');
   });
 
-  it('keeps what the user chose before the stored settings arrived, and stores it with them', async () => {
-    const { page, host } = await start({
-      settings: { themeName: 'sepia', outlineOpenByDefault: true, keptFromLater: 'yes' },
-      // As on a loaded machine: the window is usable before the settings are read.
-      held: ['get_settings'],
-    });
-    await toolbarButton(page, 'Vault').click();
+  it.each([
+    {
+      stored: 'a record',
+      setup: { settings: { themeName: 'sepia', density: 'spacious', editorFontSize: 20, keptFromLater: 'yes' } },
+      look: { theme: ['theme-light', 'sepia'], toolbar: '46px', editorFont: '20px' },
+      saved: { themeName: 'tokyo-night', density: 'spacious', editorFontSize: 20, keptFromLater: 'yes' },
+    },
+    {
+      stored: 'a file the host could not read',
+      setup: { settings: { themeName: 'sepia' }, failures: { get_settings: 'parse error at line 1, column 2' } },
+      look: { theme: ['theme-dark', 'tokyo-night'], toolbar: '36px', editorFont: '16px' },
+      saved: { themeName: 'github-light', density: 'comfortable', editorFontSize: 16 },
+    },
+  ])('draws its very first frame from $stored, and the first change stores it whole', async ({ setup, look, saved }) => {
+    const { page, host } = await start(setup, { waitFor: '.cm-content', beforeLoad: watchFirstFrames });
+    await poll(() => page.evaluate(() => (window as FirstFrames).__firstFrames?.editorFont)).toBeDefined();
+    expect(await page.evaluate(() => (window as FirstFrames).__firstFrames)).toEqual(look);
+    expect((await host()).calls.map((c) => c.command)).not.toContain('get_settings');
     await toolbarButton(page, 'Toggle theme').click();
-    await page.evaluate(() => window.__fakeHost.release('get_settings'));
-    // The stored pane flag arrives with the record; the user's own choices stand.
-    await poll(() => toolbarButton(page, 'Outline').getAttribute('class')).toContain('active');
-    expect(await toolbarButton(page, 'Vault').getAttribute('class')).toContain('active');
-    expect(await page.evaluate(() => document.body.dataset.theme)).toBe('github-light');
-    const saves = (await host()).calls.filter((c) => c.command === 'set_settings');
-    expect(saves).toHaveLength(1);
-    expect(saves[0].args.settings).toMatchObject({ themeName: 'github-light', outlineOpenByDefault: true, keptFromLater: 'yes' });
+    await poll(async () => (await host()).calls.filter((c) => c.command === 'set_settings').length).toBe(1);
+    expect((await host()).calls.find((c) => c.command === 'set_settings')!.args.settings).toMatchObject(saved);
   });
 
   it.each([
@@ -76,6 +81,30 @@ describe('startup', { timeout: 90_000 }, () => {
     expect(await page.evaluate(() => (window as { __welcomeDrawn?: boolean }).__welcomeDrawn === true)).toBe(row.welcomeDrawn);
   });
 });
+
+type FirstFrames = { __firstFrames?: { theme?: unknown; toolbar?: string; editorFont?: string } };
+
+/**
+ * Notes on the window how the page looked in the first frame that drew any of
+ * it (theme and density), and the editor's font size in the first frame that
+ * drew the editor. A frame's callbacks run just before it is painted.
+ */
+const watchFirstFrames = async (page: Page) => {
+  await page.addInitScript(() => {
+    const seen: NonNullable<FirstFrames['__firstFrames']> = {};
+    (window as FirstFrames).__firstFrames = seen;
+    const onFrame = () => {
+      if (!seen.theme && document.getElementById('root')?.firstChild) {
+        seen.theme = [document.body.className, document.body.dataset.theme];
+        seen.toolbar = document.documentElement.style.getPropertyValue('--toolbar-min-h');
+      }
+      const editor = document.querySelector('.cm-editor');
+      if (editor) seen.editorFont = getComputedStyle(editor).fontSize;
+      else requestAnimationFrame(onFrame);
+    };
+    requestAnimationFrame(onFrame);
+  });
+};
 
 /** Notes on the window whether the editor ever showed the welcome document. */
 const watchForWelcome = async (page: Page) => {

@@ -74,6 +74,7 @@ void GtkShell::open_page_channel()
     // First: the page's channels, which the other scripts use.
     add_script(m_content, scripts::bridge(m_key));
     add_script(m_content, scripts::events(m_config.held_events));
+    add_script(m_content, scripts::startup(m_config.startup_settings));
     add_script(m_content, scripts::link_opener());
     handle_messages(m_content, "invoke", G_CALLBACK(on_invoke_message), this);
     handle_messages(m_content, "shell", G_CALLBACK(on_shell_message), this);

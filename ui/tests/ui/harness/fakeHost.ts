@@ -9,7 +9,11 @@ export interface FakeHostSetup {
   files?: Record<string, string>;
   /** Folders that exist (for existence checks of the recent list). */
   folders?: string[];
-  /** The stored settings value; absent means no settings file. */
+  /**
+   * The stored settings value; absent means no settings file. Like the host,
+   * the fake hands it to the page before the page starts (null when
+   * `failures` names get_settings: a file the host could not read).
+   */
   settings?: unknown;
   recent?: string[];
   firstRun?: boolean;
@@ -154,6 +158,12 @@ export function installFakeHost(setup: FakeHostSetup): void {
   for (const command of setup.held ?? []) held.set(command, new Promise((r) => releases.set(command, r)));
   const heldEvents = new Map<string, unknown>();
   if (setup.startupDocument !== undefined) heldEvents.set('file://open-external', setup.startupDocument);
+
+  // The start-up record, as the host's document-start script defines it.
+  const startupSettings = 'get_settings' in state.failures ? null : state.hasSettings ? state.settings : {};
+  Object.defineProperty(window, '__velloranStartup', {
+    value: Object.freeze({ settings: JSON.parse(JSON.stringify(startupSettings ?? null)) }),
+  });
 
   const exists = (path: string) => path in state.files || path in state.binaryFiles || state.folders.includes(path);
   const parentExists = (path: string) => {
