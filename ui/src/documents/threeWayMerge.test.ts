@@ -53,6 +53,18 @@ describe('merging two versions of a text', () => {
     );
   });
 
+  it('merges a text with more distinct lines than one character can number', () => {
+    const lines = Array.from({ length: 70_000 }, (_, i) => `line ${i}\n`);
+    const mine = lines.slice();
+    const theirs = lines.slice();
+    mine[10] = 'mine\n';
+    theirs.splice(69_000, 1);
+    const parts = mergeTexts(lines.join(''), mine.join(''), theirs.join(''));
+    expect(conflictsOf(parts)).toEqual([]);
+    mine.splice(69_000, 1);
+    expect(mergedText(parts)).toBe(mine.join(''));
+  });
+
   it('merges two 1 MB versions with a thousand scattered edits each', () => {
     const lines: string[] = [];
     for (let size = 0, i = 0; size < 1_000_000; i++) {

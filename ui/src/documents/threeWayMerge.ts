@@ -2,10 +2,14 @@
 // libraries on npm find their common lines with Hunt–McIlroy, which walks every
 // earlier match of a repeated line, and a Markdown document repeats its blank
 // line thousands of times: merging two 1 MB versions did not finish in ten
-// minutes. A Myers diff (the `diff` package) costs what the edits cost, so the
-// two diffs against the base are taken from it, and only the step that lays
-// the two sets of changes over each other (the classic diff3 regions) is ours.
+// minutes. A Myers diff costs what the edits cost, so the two diffs against the
+// base come from one, and only the step that lays the two sets of changes over
+// each other (the classic diff3 regions) is ours. The diff runs on the lines
+// written as one character each, where diff-match-patch is about twenty times
+// quicker than a diff of arrays (the `diff` package), which remains for texts
+// with more distinct lines than a character can number.
 
+import DiffMatchPatch from 'diff-match-patch';
 import { diffArrays } from 'diff';
 
 /** A stretch of the merged text: agreed lines, or lines both sides changed differently. */
@@ -30,6 +34,42 @@ interface Hunk {
   end: number;
 }
 
+/** A line diff as runs: kept, removed from the first, or added from the second; `count` lines each. */
+interface Run {
+  kind: 'kept' | 'removed' | 'added';
+  count: number;
+}
+
+const dmp = new DiffMatchPatch();
+// An exact diff, however long it takes: a merge on a cut-short diff would be wrong.
+dmp.Diff_Timeout = 0;
+
+function lineRuns(a: string[], b: string[]): Run[] {
+  const ids = new Map<string, string>();
+  const encode = (lines: string[]) => {
+    let text = '';
+    for (const line of lines) {
+      let id = ids.get(line);
+      if (id === undefined) {
+        if (ids.size > 0xffff) return null;
+        id = String.fromCharCode(ids.size);
+        ids.set(line, id);
+      }
+      text += id;
+    }
+    return text;
+  };
+  const first = encode(a);
+  const second = first === null ? null : encode(b);
+  if (first === null || second === null) {
+    return diffArrays(a, b).map((part) => ({ kind: part.added ? 'added' : part.removed ? 'removed' : 'kept', count: part.value.length }));
+  }
+  return dmp.diff_main(first, second, false).map(([op, text]) => ({
+    kind: op === DiffMatchPatch.DIFF_INSERT ? 'added' : op === DiffMatchPatch.DIFF_DELETE ? 'removed' : 'kept',
+    count: text.length,
+  }));
+}
+
 /** The changes that turn `base` into `other`, as hunks in base order. */
 function hunksOf(base: string[], other: string[], side: Side): Hunk[] {
   // Common ends cost the diff nothing to skip, and a merge's edits are usually few.
@@ -51,17 +91,15 @@ function hunksOf(base: string[], other: string[], side: Side): Hunk[] {
     if (open) hunks.push(open);
     open = null;
   };
-  const parts = diffArrays(base.slice(head, base.length - tail), other.slice(head, other.length - tail));
-  for (const part of parts) {
-    const count = part.value.length;
-    if (!part.added && !part.removed) {
+  for (const { kind, count } of lineRuns(base.slice(head, base.length - tail), other.slice(head, other.length - tail))) {
+    if (kind === 'kept') {
       close();
       o += count;
       x += count;
       continue;
     }
     open ??= { side, oStart: o, oEnd: o, start: x, end: x };
-    if (part.removed) {
+    if (kind === 'removed') {
       o += count;
       open.oEnd = o;
     } else {
