@@ -5,8 +5,10 @@ import './mergeDialog.css';
 type Conflict = Extract<MergePart, { kind: 'conflict' }>;
 
 export interface MergeDialogProps {
-  /** The tab's name, as the tab bar shows it. */
-  name: string;
+  /** The dialog's title. */
+  title: string;
+  /** What the two sides are called over their lines. */
+  sides: { mine: string; theirs: string };
   conflicts: readonly Conflict[];
   /** The side taken for each conflict so far, by its place among them. */
   choices: readonly (Side | undefined)[];
@@ -24,22 +26,21 @@ function Lines({ lines }: { lines: string[] }) {
  * The changes both sides made to the same lines, side by side. The rest of
  * the merge is already in the tab's text; each answer goes in as it is given.
  */
-export function MergeDialog({ name, conflicts, choices, onChoose, onMarkConflicts, onClose }: MergeDialogProps) {
-  const title = `Merge ${name} with the version on disk`;
+export function MergeDialog({ title, sides, conflicts, choices, onChoose, onMarkConflicts, onClose }: MergeDialogProps) {
   return (
     <Modal label={title} className="merge-modal" onClose={onClose} onEscape={onClose}>
       <h2 className="merge-heading">{title}</h2>
       <p className="merge-intro">
         {conflicts.length === 1
-          ? 'One place was changed both here and on disk. Choose which version to keep.'
-          : `${conflicts.length} places were changed both here and on disk. Choose which version to keep in each.`}
+          ? 'One place differs between the two versions. Choose which to keep.'
+          : `${conflicts.length} places differ between the two versions. Choose which to keep in each.`}
       </p>
       <ol className="merge-conflicts">
         {conflicts.map((conflict, index) => (
           <li key={index} className="merge-conflict">
             {(['mine', 'theirs'] as const).map((side) => (
               <div key={side} className={`merge-side${choices[index] === side ? ' chosen' : ''}`}>
-                <div className="merge-side-title">{side === 'mine' ? 'Mine' : 'On disk'}</div>
+                <div className="merge-side-title">{sides[side]}</div>
                 <Lines lines={side === 'mine' ? conflict.mine : conflict.theirs} />
                 <button aria-pressed={choices[index] === side} onClick={() => onChoose(index, side)}>
                   {side === 'mine' ? 'Use mine' : 'Use theirs'}

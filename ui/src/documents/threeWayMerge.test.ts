@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { conflictsOf, mergeTexts, mergedText, withConflictMarkers } from './threeWayMerge';
+import { compareTexts, conflictsOf, mergeTexts, mergedText, withConflictMarkers } from './threeWayMerge';
 
 const text = (...lines: string[]) => lines.map((line) => `${line}\n`).join('');
 
@@ -87,4 +87,19 @@ describe('merging two versions of a text', () => {
     expect(conflictsOf(parts)).toEqual([]);
     expect(mergedText(parts)).toBe(expected.join('\n'));
   }, 60_000);
+});
+
+describe('comparing two versions with no common base', () => {
+  it('makes each difference a choice, and either side rebuilds its own text', () => {
+    const original = text('# Note', '', 'kept', 'original', 'end');
+    const copy = text('# Note', 'added', '', 'kept', 'copy', 'end');
+    const parts = compareTexts(original, copy);
+    expect(conflictsOf(parts).map(({ mine, theirs }) => ({ mine, theirs }))).toEqual([
+      { mine: [], theirs: ['added\n'] },
+      { mine: ['original\n'], theirs: ['copy\n'] },
+    ]);
+    expect(mergedText(parts, ['mine', 'mine'])).toBe(original);
+    expect(mergedText(parts, ['theirs', 'theirs'])).toBe(copy);
+    expect(conflictsOf(compareTexts(original, original))).toEqual([]);
+  });
 });

@@ -167,6 +167,24 @@ export function mergeTexts(base: string, mine: string, theirs: string): MergePar
   return parts;
 }
 
+/**
+ * Two versions with no common base (a file and a sync tool's copy of it):
+ * every place where they differ is a conflict, `mine` the first's lines.
+ */
+export function compareTexts(mine: string, theirs: string): MergePart[] {
+  const a = splitLines(mine);
+  const b = splitLines(theirs);
+  const parts: MergePart[] = [];
+  let done = 0;
+  for (const hunk of hunksOf(a, b, 'theirs')) {
+    if (hunk.oStart > done) parts.push({ kind: 'same', lines: a.slice(done, hunk.oStart) });
+    parts.push({ kind: 'conflict', base: [], mine: a.slice(hunk.oStart, hunk.oEnd), theirs: b.slice(hunk.start, hunk.end) });
+    done = hunk.oEnd;
+  }
+  if (done < a.length) parts.push({ kind: 'same', lines: a.slice(done) });
+  return parts;
+}
+
 /** The conflicts among the parts, in text order. */
 export function conflictsOf(parts: MergePart[]): Extract<MergePart, { kind: 'conflict' }>[] {
   return parts.filter((part): part is Extract<MergePart, { kind: 'conflict' }> => part.kind === 'conflict');

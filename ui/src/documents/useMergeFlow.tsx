@@ -4,7 +4,11 @@ import { lineBreakOf } from '../base/lineEndings';
 import { markedMessage } from './diskChanges';
 import { MergeDialog } from './MergeDialog';
 import { OverwriteQuestion } from './OverwriteQuestion';
-import { conflictsOf, mergedText, withConflictMarkers, type Side } from './threeWayMerge';
+import { compareTexts, conflictsOf, mergedText, withConflictMarkers, type MergePart, type Side } from './threeWayMerge';
+import { trashConflictCopy } from '../host/hostClient';
+import { errorText } from '../host/transport';
+import { lastSegment } from '../base/paths';
+import { originalOf } from '../base/syncConflicts';
 import type { PendingMerge } from './useDiskWatch';
 import type { Documents, SaveConflicts } from './useDocuments';
 
@@ -13,9 +17,22 @@ export interface MergeFlow {
   saveConflicts: SaveConflicts;
   /** Merges the file's version on disk into tab `id`, asking about overlapping changes. */
   start(id: string): void;
+  /** Opens the original of the conflict copy in tab `id` and lets the user take the copy's differences into it. */
+  compareCopy(id: string): void;
+  /** Moves the conflict copy in tab `id` to the trash and closes its tab. */
+  trashCopy(id: string): void;
   /** True while the question or the merge dialog is up. */
   dialogOpen: boolean;
   dialogs: ReactNode;
+}
+
+/** The choices under way: tab `id` takes, per conflict, its own lines or the other side's. */
+interface Pending {
+  id: string;
+  title: string;
+  sides: { mine: string; theirs: string };
+  parts: MergePart[];
+  choices: (Side | undefined)[];
 }
 
 interface Asked {
@@ -34,13 +51,53 @@ export function useMergeFlow(
   show: (text: string) => void,
 ): MergeFlow {
   const [asked, setAsked] = useState<Asked | null>(null);
-  const [pending, setPending] = useState<(PendingMerge & { choices: (Side | undefined)[] }) | null>(null);
+  const [pending, setPending] = useState<Pending | null>(null);
   const latest = useRef({ docs, merge, show });
   latest.current = { docs, merge, show };
 
-  const { start, saveConflicts } = useMemo(() => {
+  const { start, saveConflicts, compareCopy, trashCopy } = useMemo(() => {
     const start = (id: string) => {
-      void latest.current.merge(id).then((found) => found && setPending({ ...found, choices: [] }));
+      void latest.current.merge(id).then(
+        (found) =>
+          found &&
+          setPending({
+            ...found,
+            title: `Merge ${found.name} with the version on disk`,
+            sides: { mine: 'Mine', theirs: 'On disk' },
+            choices: [],
+          }),
+      );
+    };
+    const compareCopy = (id: string) => {
+      const { docs, show } = latest.current;
+      const copy = docs.current().tabs.find((t) => t.id === id);
+      const original = copy?.filePath === undefined ? null : originalOf(copy.filePath);
+      if (!copy?.filePath || original === null) return;
+      const copyName = lastSegment(copy.filePath);
+      const name = lastSegment(original);
+      void docs.openPath(original).then(() => {
+        const tab = docs.current().tabs.find((t) => t.filePath === original);
+        if (!tab) return;
+        const parts = compareTexts(tab.content, copy.content);
+        if (conflictsOf(parts).length === 0) {
+          show(`${copyName} holds the same text as ${name}`);
+          return;
+        }
+        setPending({ id: tab.id, title: `Compare ${name} with ${copyName}`, sides: { mine: name, theirs: copyName }, parts, choices: [] });
+      });
+    };
+    const trashCopy = (id: string) => {
+      const { docs, show } = latest.current;
+      const copy = docs.current().tabs.find((t) => t.id === id);
+      if (!copy?.filePath || originalOf(copy.filePath) === null) return;
+      const name = lastSegment(copy.filePath);
+      trashConflictCopy(copy.filePath).then(
+        () => {
+          latest.current.docs.closeTab(id);
+          show(`Moved ${name} to the trash`);
+        },
+        (e) => show(errorText(e)),
+      );
     };
     const saveConflicts: SaveConflicts = {
       ask: (question) =>
@@ -55,7 +112,7 @@ export function useMergeFlow(
         ),
       merge: start,
     };
-    return { start, saveConflicts };
+    return { start, saveConflicts, compareCopy, trashCopy };
   }, []);
 
   let dialogs: ReactNode = null;
@@ -81,7 +138,8 @@ export function useMergeFlow(
     };
     dialogs = (
       <MergeDialog
-        name={pending.name}
+        title={pending.title}
+        sides={pending.sides}
         conflicts={conflicts}
         choices={pending.choices}
         onChoose={choose}
@@ -91,5 +149,5 @@ export function useMergeFlow(
     );
   }
 
-  return { saveConflicts, start, dialogOpen: asked !== null || pending !== null, dialogs };
+  return { saveConflicts, start, compareCopy, trashCopy, dialogOpen: asked !== null || pending !== null, dialogs };
 }

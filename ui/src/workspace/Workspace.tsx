@@ -25,6 +25,8 @@ import { useRecoveryJournal } from '../documents/useRecoveryJournal';
 import { useDiskWatch } from '../documents/useDiskWatch';
 import { DiskChangeBar } from '../documents/DiskChangeBar';
 import { useMergeFlow } from '../documents/useMergeFlow';
+import { ConflictCopyBar } from '../documents/ConflictCopyBar';
+import { originalOf } from '../base/syncConflicts';
 import type { SaveConflicts } from '../documents/useDocuments';
 import { diskChangeMessage } from '../documents/diskChanges';
 import { useStableActions } from '../base/useStableActions';
@@ -188,6 +190,8 @@ export function Workspace() {
       focusEditor();
     },
     mergeWithDisk: () => merging.start(docs.current().activeId),
+    compareCopy: () => merging.compareCopy(docs.current().activeId),
+    trashCopy: () => merging.trashCopy(docs.current().activeId),
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
     copyText: () => {
@@ -332,6 +336,14 @@ export function Workspace() {
         <div className={`panes pane-${viewMode}${previewYielded ? ' preview-yielded' : ''}`}>
           {showEditor && (
             <div className="editor-container">
+              {!active.diskChange && active.filePath !== undefined && originalOf(active.filePath) !== null && (
+                <ConflictCopyBar
+                  copy={active.filePath}
+                  original={originalOf(active.filePath)!}
+                  onCompare={act.compareCopy}
+                  onTrash={act.trashCopy}
+                />
+              )}
               {active.diskChange && (
                 <DiskChangeBar
                   change={active.diskChange}

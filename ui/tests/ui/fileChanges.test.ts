@@ -221,3 +221,34 @@ describe('a file changed by another program', { timeout: 90_000 }, () => {
     await poll(async () => (await host()).watched).toEqual([]);
   });
 });
+
+describe('a conflict copy a sync tool left', { timeout: 90_000 }, () => {
+  it('is compared with its original, which takes the chosen lines, and then goes to the trash', async () => {
+    const copy = '/notes/a.sync-conflict-20261217-101500-ABCDEF.md';
+    const { page, host } = await session.open(
+      { files: { [path]: 'one\ntwo\nthree\n', [copy]: 'one\nTWO\nthree\nfour\n' }, folders: ['/notes'], openDialog: [copy] },
+      { waitFor: '.cm-content' },
+    );
+    await page.keyboard.press('Control+o');
+    await poll(() => fileName(page)).toBe('a.sync-conflict-20261217-101500-ABCDEF.md');
+    await poll(() => bar(page)).toBe('a.sync-conflict-20261217-101500-ABCDEF.md is a conflict copy of a.md.');
+
+    await page.getByRole('button', { name: 'Compare with a.md' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Compare a.md with a.sync-conflict-20261217-101500-ABCDEF.md' });
+    await poll(() => dialog.count()).toBe(1);
+    expect(await fileName(page)).toBe('a.md');
+    const useTheirs = dialog.getByRole('button', { name: 'Use theirs' });
+    await useTheirs.nth(1).click();
+    await poll(() => editorText(page)).toBe('one\ntwo\nthree\nfour\n');
+    await useTheirs.nth(0).click();
+    await poll(() => dialog.count()).toBe(0);
+    await poll(() => editorText(page)).toBe('one\nTWO\nthree\nfour\n');
+    expect((await host()).files[path]).toBe('one\ntwo\nthree\n');
+
+    await page.locator('.tab', { hasText: 'sync-conflict' }).click();
+    await page.getByRole('button', { name: 'Move copy to trash' }).click();
+    await expectToast(page, 'Moved a.sync-conflict-20261217-101500-ABCDEF.md to the trash');
+    expect((await host()).trashed).toEqual([copy]);
+    await poll(() => page.locator('.tab', { hasText: 'sync-conflict' }).count()).toBe(0);
+  });
+});
