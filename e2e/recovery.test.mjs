@@ -107,20 +107,70 @@ describe('never losing a word', () => {
     assert.equal(bar, 'shared.md changed on disk.');
     assert.ok((await page.editorText()).endsWith('Mine.'), 'the user\'s text stays');
 
-    // The key press is answered only once the question is: it is not awaited first.
-    let saving = page.save().catch(() => {});
-    const question = await eventually(() => driver.switchTo().alert().then((alert) => alert, () => false));
-    assert.equal(await question.getText(), 'shared.md changed on disk since you opened it. Overwrite it?');
-    await question.dismiss();
-    await saving;
+    const question = () => driver.findElements(By.css('[role="dialog"][aria-label="File changed on disk"]'));
+    const answer = async (name) => {
+      const [dialog] = await eventually(async () => ((await question()).length > 0 ? question() : false));
+      // Read as text, not as what WebDriver sees drawn: the dialog fades in.
+      const asked = await driver.executeScript('return arguments[0].textContent', dialog);
+      assert.match(asked, /shared\.md changed on disk since you opened it\. Overwrite it\?/);
+      await dialog.findElement(By.xpath(`.//button[text()="${name}"]`)).click();
+      assert.ok(await eventually(async () => (await question()).length === 0));
+    };
+    await page.save();
+    await answer('Cancel');
     assert.equal(readFileSync(note, 'utf8'), 'Third version, from elsewhere.\n');
 
-    saving = page.save().catch(() => {});
-    const again = await eventually(() => driver.switchTo().alert().then((alert) => alert, () => false));
-    await again.accept();
-    await saving;
+    await page.save();
+    await answer('Overwrite');
     assert.ok(await eventually(() => readFileSync(note, 'utf8').endsWith('Mine.')));
     assert.equal(readFileSync(note, 'utf8'), 'Second version, from elsewhere.\nMine.');
+  });
+
+  it('merges what another program wrote while keys were typed, without a question where the changes are apart', slow, async () => {
+    const note = join(notes, 'merged.md');
+    writeFileSync(note, '# Plans\n\nMonday: write.\n\nTuesday: read.\n');
+    const { driver } = app;
+    const page = helpers(driver);
+    await driver.executeScript("window.__velloranEvents.dispatch('file://open-external', arguments[0])", note);
+    assert.ok(await eventually(async () => (await page.text('.toolbar-file .file-name')) === 'merged.md', 30_000));
+    assert.ok(await eventually(async () => (await page.editorText()).includes('Tuesday: read.'), 30_000));
+
+    await page.typeAtEnd('Wednesday: ');
+    writeFileSync(note, '# Plans for the week\n\nMonday: write.\n\nTuesday: read.\n');
+    await driver.actions().sendKeys('rest.').perform();
+    assert.ok(await eventually(async () => (await page.text('.disk-change-bar .disk-change-message')) === 'merged.md changed on disk.'));
+    await driver.findElement(By.xpath('//div[contains(@class,"disk-change-bar")]//button[text()="Merge"]')).click();
+    const merged = '# Plans for the week\n\nMonday: write.\n\nTuesday: read.\nWednesday: rest.';
+    assert.ok(await eventually(async () => (await page.editorText()) === merged), `editor: ${await page.editorText()}`);
+    assert.equal(readFileSync(note, 'utf8'), '# Plans for the week\n\nMonday: write.\n\nTuesday: read.\n', 'nothing is saved until the user saves');
+    await page.save();
+    assert.ok(await eventually(() => readFileSync(note, 'utf8') === merged));
+  });
+
+  it('compares a copy a sync tool left with its original and moves the copy to the desktop\'s trash', slow, async () => {
+    const original = join(notes, 'synced plan.md');
+    const copy = join(notes, 'synced plan.sync-conflict-20261217-101500-ABCDEF.md');
+    writeFileSync(original, 'Plan:\nwalk\n');
+    writeFileSync(copy, 'Plan:\nrun\n');
+    const { driver } = app;
+    const page = helpers(driver);
+    await driver.executeScript("window.__velloranEvents.dispatch('file://open-external', arguments[0])", copy);
+    const button = (label) => driver.findElement(By.xpath(`//button[text()="${label}"]`));
+    assert.ok(await eventually(async () => (await page.text('.disk-change-bar .disk-change-message')) ===
+      'synced plan.sync-conflict-20261217-101500-ABCDEF.md is a conflict copy of synced plan.md.', 30_000));
+    await (await button('Compare with synced plan.md')).click();
+    await eventually(() => button('Use theirs').then(() => true, () => false));
+    await (await button('Use theirs')).click();
+    assert.ok(await eventually(async () => (await page.text('.toolbar-file .file-name')) === 'synced plan.md'));
+    assert.ok(await eventually(async () => (await page.editorText()) === 'Plan:\nrun\n'), `editor: ${await page.editorText()}`);
+
+    await driver.executeScript(`[...document.querySelectorAll('.tab-bar .tab')].find((t) => t.textContent.includes('sync-conflict')).click()`);
+    await eventually(() => button('Move copy to trash').then(() => true, () => false));
+    await (await button('Move copy to trash')).click();
+    assert.ok(await eventually(() => !existsSync(copy)), 'the copy left its folder');
+    const trash = join(app.dir, 'data', 'Trash', 'files');
+    assert.ok(await eventually(() => existsSync(trash) && readdirSync(trash).some((name) => name.includes('sync-conflict'))), 'the copy is in the trash');
+    assert.equal(readFileSync(original, 'utf8'), 'Plan:\nwalk\n', 'nothing saved behind the user\'s back');
   });
 
   it('leaves no bar after a sync tool rewrites the same bytes in place many times', slow, async () => {

@@ -66,6 +66,10 @@ bash "$(dirname "${BASH_SOURCE[0]}")/startup.sh" "$BUILD" "$RUNS"
 echo
 (cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && node tests/bench/renderScaling.mjs)
 
+# Merging two 1 MB versions of a document, 1,000 edits each, in Node.
+echo
+(cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && npx vitest bench --run src/documents/threeWayMerge.bench.ts)
+
 # The page's typing and preview latency in the real program (its own script).
 echo
 bash "$(dirname "${BASH_SOURCE[0]}")/../../e2e/bench/run.sh" "$BUILD"

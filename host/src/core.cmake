@@ -41,6 +41,7 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/recovery_journal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/settings_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/stamped_documents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/sync_conflicts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/temporary_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/unicode.cpp

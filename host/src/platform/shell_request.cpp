@@ -74,6 +74,8 @@ result<ShellRequest> decode(std::string_view message)
         return decode_watch_files(op, args);
     if (op == "enable_spell_checking")
         return EnableSpellChecking{};
+    if (op == "trash_conflict_copy")
+        return TrashConflictCopy{VELLORAN_TRY(bridge::string_arg(args, op, "path"))};
     return commands::failure(bridge::not_found_text(op));
 }
 

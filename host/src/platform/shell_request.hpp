@@ -61,8 +61,13 @@ nlohmann::ordered_json file_changed_payload(const commands::WatchedFiles::Change
 /// switched on, because loading the dictionaries costs the UI thread a moment.
 struct EnableSpellChecking {};
 
+/// A conflict copy the user is done with goes to the desktop's trash, never unlinked.
+struct TrashConflictCopy {
+    std::string path;
+};
+
 using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer, EnableSpellChecking,
-    WatchFilesRequest>;
+    WatchFilesRequest, TrashConflictCopy>;
 
 /// Decodes the page's `{"op", "args"}` text; the error is the text the page
 /// receives, worded as the bridge words a command's ("invalid args `url` for

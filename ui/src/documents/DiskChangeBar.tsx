@@ -7,10 +7,12 @@ export interface DiskChangeBarProps {
   message: string;
   onReload: () => void;
   onKeepMine: () => void;
+  /** Lays the version on disk into the user's text instead of choosing one of them. */
+  onMerge: () => void;
 }
 
 /** Over the editor while another program's change to the file waits for the user's answer. */
-export function DiskChangeBar({ change, message, onReload, onKeepMine }: DiskChangeBarProps) {
+export function DiskChangeBar({ change, message, onReload, onKeepMine, onMerge }: DiskChangeBarProps) {
   return (
     <div className="disk-change-bar" role="alert">
       <span className="disk-change-message">{message}</span>
@@ -18,6 +20,9 @@ export function DiskChangeBar({ change, message, onReload, onKeepMine }: DiskCha
         <>
           <button className="disk-change-action" onMouseDown={keepFocusOnPress} onClick={onReload}>
             Reload
+          </button>
+          <button className="disk-change-action" onMouseDown={keepFocusOnPress} onClick={onMerge}>
+            Merge
           </button>
           <button className="disk-change-action" onMouseDown={keepFocusOnPress} onClick={onKeepMine}>
             Keep mine

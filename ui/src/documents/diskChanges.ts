@@ -57,6 +57,18 @@ export function reloaded(tab: DocumentTab, read: StampedDocument): DocumentTab {
   return next;
 }
 
+/**
+ * The tab holding `merged`, the user's text with the changes on disk laid in.
+ * The version read becomes what the tab knows of its file, and the base of a
+ * later merge; the text stays unsaved until the user saves.
+ */
+export function mergedWith(tab: DocumentTab, read: StampedDocument, merged: string): DocumentTab {
+  const next: DocumentTab = { ...tab, content: merged, savedContent: withLineBreaks(read.content, lineBreakOf(tab.content)), diskStamp: read.stamp };
+  delete next.missing;
+  delete next.diskChange;
+  return next;
+}
+
 /** "Keep mine": the bar goes and the next save overwrites the version on disk without asking. */
 export function keptMine(tab: DocumentTab): DocumentTab {
   const change = tab.diskChange;
@@ -75,6 +87,16 @@ export function diskChangeMessage(tab: DocumentTab): string {
 
 export function reloadedMessage(tab: DocumentTab): string {
   return `Reloaded ${tabTitle(tab)} — changed on disk`;
+}
+
+/** Told after conflict markers went into the text. */
+export function markedMessage(conflicts: number): string {
+  return conflicts === 1 ? '1 conflict marked in the text' : `${conflicts} conflicts marked in the text`;
+}
+
+/** Told after a merge that needed no question. */
+export function mergedMessage(tab: DocumentTab): string {
+  return `Merged the changes on disk into ${tabTitle(tab)}`;
 }
 
 /** Asked before a save would overwrite another program's change. */

@@ -1,5 +1,8 @@
 import { useEffect, useRef } from 'react';
-import { backToKnown, keptMine, noticed, reactionTo, reactionToDeletion, reloaded, reloadedMessage } from './diskChanges';
+import { backToKnown, keptMine, mergedMessage, mergedWith, noticed, reactionTo, reactionToDeletion, reloaded, reloadedMessage } from './diskChanges';
+import { conflictsOf, mergeTexts, mergedText, type MergePart } from './threeWayMerge';
+import { lineBreakOf, withLineBreaks } from '../base/lineEndings';
+import { tabTitle } from './documentTab';
 import type { DocumentTab } from './documentTab';
 import { onFileChanged, readDocument, watchFiles, type FileChange, type WatchedFile } from '../host/documentFiles';
 import { errorText } from '../host/transport';
@@ -33,10 +36,23 @@ function sameList(a: readonly WatchedFile[], b: readonly WatchedFile[]): boolean
  */
 export const QUIET_MS = 250;
 
-/** The bar's two answers. */
+/** A merge whose overlapping changes wait for the user's choices. */
+export interface PendingMerge {
+  id: string;
+  name: string;
+  parts: MergePart[];
+}
+
+/** The bar's answers. */
 export interface DiskChangeActions {
   reload(id: string): void;
   keepMine(id: string): void;
+  /**
+   * Merges the file's version on disk into the tab's text, with the text last
+   * read from disk as the base. What does not overlap goes in at once; the
+   * answer carries the overlapping changes, if any, for the user to decide.
+   */
+  merge(id: string): Promise<PendingMerge | undefined>;
 }
 
 /**
@@ -131,6 +147,28 @@ export function useDiskWatch(docs: Documents, show: (text: string) => void): Dis
       );
     },
     keepMine: (id) => latestDocs.current.updateTab(id, keptMine),
+    merge(id) {
+      const tab = latestDocs.current.current().tabs.find((t) => t.id === id);
+      if (tab?.filePath === undefined) return Promise.resolve(undefined);
+      return readDocument(tab.filePath, false).then(
+        (read) => {
+          let pending: PendingMerge | undefined;
+          latestDocs.current.updateTab(id, (t) => {
+            if (t.filePath !== read.path) return t;
+            const theirs = withLineBreaks(read.content, lineBreakOf(t.content));
+            const parts = mergeTexts(t.savedContent, t.content, theirs);
+            if (conflictsOf(parts).length > 0) pending = { id, name: tabTitle(t), parts };
+            return mergedWith(t, read, mergedText(parts));
+          });
+          if (!pending) show(mergedMessage(tab));
+          return pending;
+        },
+        (e) => {
+          show(`Could not open: ${errorText(e)}`);
+          return undefined;
+        },
+      );
+    },
   };
   return actions.current;
 }

@@ -3,7 +3,7 @@ import { pickMarkdownFile } from '../host/hostClient';
 import { errorText } from '../host/transport';
 import { isDirty, type DocumentTab } from './documentTab';
 import { keptCopyMessage, overwriteQuestion } from './diskChanges';
-import { readDocument, saveChecked, saveDocumentAs, type StampedDocument } from '../host/documentFiles';
+import { readDocument, saveChecked, saveDocumentAs, type OverwriteAnswer, type StampedDocument } from '../host/documentFiles';
 import { welcomeDocument } from './welcomeDocument';
 import { activeTab, closeQuestion, initialTabs, makeTab, tabsReducer, type TabsAction, type TabsState } from './workspaceState';
 
@@ -48,12 +48,24 @@ export interface ShownEditor {
   replaceText(text: string): void;
 }
 
+/** What a save does when another program changed the file since the tab read it. */
+export interface SaveConflicts {
+  /** Asks the user what to do; `question` says what happened. */
+  ask(question: string): Promise<OverwriteAnswer>;
+  /** The user chose to merge the two versions rather than save over the other. */
+  merge(id: string): void;
+}
+
 /**
  * The document tabs and their operations. Every operation reads and changes
  * the list as it is when it runs, so results that arrive late (an open, a save)
  * land on the current list, and saves land on the tab they were started for.
  */
-export function useDocuments(show: (text: string) => void, editor: { readonly current: ShownEditor | null }): Documents {
+export function useDocuments(
+  show: (text: string) => void,
+  editor: { readonly current: ShownEditor | null },
+  conflicts: { readonly current: SaveConflicts | null },
+): Documents {
   const store = useRef<TabsState | null>(null);
   if (store.current === null) store.current = initialTabs(welcomeDocument);
   const [state, setState] = useState<TabsState>(store.current);
@@ -126,9 +138,11 @@ export function useDocuments(show: (text: string) => void, editor: { readonly cu
           return;
         }
         const written = tab.content;
-        saveChecked(tab.filePath, written, tab.diskStamp, overwriteQuestion(tab)).then(
+        const ask = () => conflicts.current?.ask(overwriteQuestion(tab)) ?? Promise.resolve<OverwriteAnswer>('cancel');
+        saveChecked(tab.filePath, written, tab.diskStamp, ask).then(
           (saved) => {
-            if (saved === undefined) return;
+            if (saved === 'merge') conflicts.current?.merge(tab.id);
+            if (saved === undefined || saved === 'merge') return;
             apply({ type: 'saved', id: tab.id, written, stamp: saved.stamp });
             show(saved.conflictCopy ? keptCopyMessage(tab, saved.conflictCopy) : 'Saved');
           },
@@ -147,7 +161,7 @@ export function useDocuments(show: (text: string) => void, editor: { readonly cu
       },
       addTabs: (tabs: DocumentTab[], activate: boolean) => apply({ type: 'add', tabs, activate }),
     };
-  }, [show, editor]);
+  }, [show, editor, conflicts]);
 
   return { tabs: state.tabs, active: activeTab(state), recentSignal, ...ops };
 }

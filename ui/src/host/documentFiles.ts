@@ -48,19 +48,24 @@ export function saveDocument(path: string, content: string, expected?: DiskStamp
   return invoke<SaveAnswer>('save_document', expected ? { path, content, expected } : { path, content });
 }
 
+/** The answers to a save that would overwrite another program's change. */
+export type OverwriteAnswer = 'overwrite' | 'merge' | 'cancel';
+
 /**
  * Saves over the version the tab knows. When another program changed the file
- * since, asks first; declining saves nothing (undefined).
+ * since, asks first: cancelling saves nothing (undefined), and "merge" saves
+ * nothing either but says the user wants the two versions merged.
  */
 export async function saveChecked(
   path: string,
   content: string,
   expected: DiskStamp | undefined,
-  question: string,
-): Promise<{ stamp: DiskStamp | undefined; conflictCopy?: string } | undefined> {
+  ask: () => Promise<OverwriteAnswer>,
+): Promise<{ stamp: DiskStamp | undefined; conflictCopy?: string } | 'merge' | undefined> {
   const answer = await saveDocument(path, content, expected);
   if (!answer.conflict) return { stamp: answer.stamp ?? undefined, conflictCopy: answer.conflictCopy };
-  if (!window.confirm(question)) return undefined;
+  const choice = await ask();
+  if (choice !== 'overwrite') return choice === 'merge' ? 'merge' : undefined;
   const forced = await saveDocument(path, content);
   return { stamp: forced.conflict ? undefined : forced.stamp ?? undefined };
 }

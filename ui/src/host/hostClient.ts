@@ -86,6 +86,11 @@ export async function openExternalLink(url: string): Promise<void> {
   await transport().shell('open_url', { url });
 }
 
+/** Moves a conflict copy to the desktop's trash; the host refuses any other file. Rejects with its error text. */
+export async function trashConflictCopy(path: string): Promise<void> {
+  await transport().shell('trash_conflict_copy', { path });
+}
+
 /** Replaces a final ".md" (any case) with the given extension, dot included. */
 export function withExtension(name: string, dotExtension: string): string {
   return /\.md$/i.test(name) ? name.slice(0, -3) + dotExtension : name;

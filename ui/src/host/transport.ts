@@ -20,7 +20,8 @@ export type ShellOp =
   | 'open_url'
   | 'close_answer'
   | 'enable_spell_checking'
-  | 'watch_files';
+  | 'watch_files'
+  | 'trash_conflict_copy';
 
 export interface DialogFilter {
   name: string;

@@ -1,6 +1,7 @@
 import { memo, useCallback, useMemo, type KeyboardEvent } from 'react';
 import { Icon } from '../base/Icon';
 import { lastSegment } from '../base/paths';
+import { originalOf } from '../base/syncConflicts';
 import type { SearchHit, VaultEntry } from './vaultCommands';
 import { filterFiles, indexNames, shortenRoot } from './vaultState';
 import { useVault } from './useVault';
@@ -105,10 +106,16 @@ export const VaultPane = memo(function VaultPane({ open, onOpenFile, width }: Va
 const filePath = (entry: VaultEntry) => entry.path;
 
 const FileButton = memo(function FileButton({ entry, onOpen }: { entry: VaultEntry; onOpen: (path: string) => void }) {
+  const original = originalOf(entry.path);
   return (
-    <button title={entry.path} onClick={() => onOpen(entry.path)}>
+    <button
+      className={original === null ? undefined : 'vault-conflict-copy'}
+      title={original === null ? entry.path : `${entry.path}\nConflict copy of ${lastSegment(original)}`}
+      onClick={() => onOpen(entry.path)}
+    >
       <Icon name="file-text" size={12} />
       <span className="vault-file-name">{entry.name}</span>
+      {original !== null && <span className="vault-conflict-mark">conflict</span>}
     </button>
   );
 });

@@ -24,6 +24,10 @@ import { useCloseGuard } from '../documents/useCloseGuard';
 import { useRecoveryJournal } from '../documents/useRecoveryJournal';
 import { useDiskWatch } from '../documents/useDiskWatch';
 import { DiskChangeBar } from '../documents/DiskChangeBar';
+import { useMergeFlow } from '../documents/useMergeFlow';
+import { ConflictCopyBar } from '../documents/ConflictCopyBar';
+import { originalOf } from '../base/syncConflicts';
+import type { SaveConflicts } from '../documents/useDocuments';
 import { diskChangeMessage } from '../documents/diskChanges';
 import { useStableActions } from '../base/useStableActions';
 import { useEditorFocus } from './useEditorFocus';
@@ -67,9 +71,12 @@ export function Workspace() {
   const { message: toast, show } = useToast();
   // The editor on screen owns the active tab's text; the tab list reads it through this handle.
   const editor = useRef<EditorHandle | null>(null);
-  const docs = useDocuments(show, editor);
+  const saveConflicts = useRef<SaveConflicts | null>(null);
+  const docs = useDocuments(show, editor, saveConflicts);
   const journal = useRecoveryJournal(docs, show);
   const disk = useDiskWatch(docs, show);
+  const merging = useMergeFlow(docs, disk.merge, show);
+  saveConflicts.current = merging.saveConflicts;
   const { settings, change: changeSettings } = useSettingsRecord();
   // The stored record is there from the first render: the window opens as the user left it set up.
   const [viewMode, setViewMode] = useState<ViewMode>(settings.startupView);
@@ -114,7 +121,7 @@ export function Workspace() {
     editorShown: showEditor,
     // Each dialog adds its flag here once it draws; a flag with nothing drawn
     // would keep the focus from the editor for good.
-    modalOpen: paletteOpen || settingsOpen || welcome.open,
+    modalOpen: paletteOpen || settingsOpen || welcome.open || merging.dialogOpen,
   });
   const dirty = isDirty(active);
   const isDark = isDarkTheme(settings.themeName);
@@ -182,6 +189,9 @@ export function Workspace() {
       disk.keepMine(docs.current().activeId);
       focusEditor();
     },
+    mergeWithDisk: () => merging.start(docs.current().activeId),
+    compareCopy: () => merging.compareCopy(docs.current().activeId),
+    trashCopy: () => merging.trashCopy(docs.current().activeId),
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
     copyText: () => {
@@ -326,12 +336,21 @@ export function Workspace() {
         <div className={`panes pane-${viewMode}${previewYielded ? ' preview-yielded' : ''}`}>
           {showEditor && (
             <div className="editor-container">
+              {!active.diskChange && active.filePath !== undefined && originalOf(active.filePath) !== null && (
+                <ConflictCopyBar
+                  copy={active.filePath}
+                  original={originalOf(active.filePath)!}
+                  onCompare={act.compareCopy}
+                  onTrash={act.trashCopy}
+                />
+              )}
               {active.diskChange && (
                 <DiskChangeBar
                   change={active.diskChange}
                   message={diskChangeMessage(active)}
                   onReload={act.reloadFromDisk}
                   onKeepMine={act.keepMine}
+                  onMerge={act.mergeWithDisk}
                 />
               )}
               {!focusMode && (
@@ -413,6 +432,7 @@ export function Workspace() {
       <CommandPalette open={paletteOpen} commands={commands} onClose={act.closePalette} />
       <SettingsDialog open={settingsOpen} settings={settings} onClose={act.closeSettings} onChange={act.changeSettings} />
       <WelcomeDialog open={welcome.open} onClose={welcome.skip} onSetDefault={welcome.setDefault} />
+      {merging.dialogs}
       <Toast message={toast} />
     </div>
   );

@@ -82,28 +82,78 @@ describe('a file changed by another program', { timeout: 90_000 }, () => {
     expect(asked).toBe(false);
   });
 
-  it('asks before a save overwrites the change; no saves nothing, yes saves', async () => {
+  it('asks before a save overwrites the change: Cancel saves nothing, Overwrite saves', async () => {
     const { page, host } = await openA('first\n');
     await typeAtEnd(page, 'mine');
     await changeFile(page, 'theirs\n');
     await poll(() => bar(page)).toBe('a.md changed on disk.');
-    const questions: string[] = [];
-    let answer = false;
-    page.on('dialog', (dialog) => {
-      questions.push(dialog.message());
-      void (answer ? dialog.accept() : dialog.dismiss());
-    });
+    const question = page.getByRole('dialog', { name: 'File changed on disk' });
     await page.keyboard.press('Control+s');
-    await poll(() => questions).toEqual(['a.md changed on disk since you opened it. Overwrite it?']);
+    await poll(() => question.textContent()).toContain('a.md changed on disk since you opened it. Overwrite it?');
+    await question.getByRole('button', { name: 'Cancel' }).click();
+    await poll(() => question.count()).toBe(0);
     expect((await host()).files[path]).toBe('theirs\n');
     await poll(() => dirtyMarks(page)).toBe(3);
 
-    answer = true;
     await page.keyboard.press('Control+s');
+    await question.getByRole('button', { name: 'Overwrite' }).click();
     await expectToast(page, 'Saved');
-    expect(questions).toHaveLength(2);
     expect((await host()).files[path]).toBe('first\nmine');
     expect(await dirtyMarks(page)).toBe(0);
+  });
+
+  describe('merging instead of choosing', () => {
+    it('lays changes that do not overlap into the text at once, unsaved, and the next save asks nothing', async () => {
+      const { page, host } = await openA('one\ntwo\nthree\n');
+      await typeAtEnd(page, 'mine');
+      await changeFile(page, 'ONE\ntwo\nthree\n');
+      await poll(() => bar(page)).toBe('a.md changed on disk.');
+      await page.getByRole('button', { name: 'Merge' }).click();
+      await expectToast(page, 'Merged the changes on disk into a.md');
+      expect(await editorText(page)).toBe('ONE\ntwo\nthree\nmine');
+      expect(await page.locator('.disk-change-bar').count()).toBe(0);
+      expect(await dirtyMarks(page)).toBe(3);
+      expect((await host()).files[path]).toBe('ONE\ntwo\nthree\n');
+
+      await page.keyboard.press('Control+s');
+      await expectToast(page, 'Saved');
+      expect((await host()).files[path]).toBe('ONE\ntwo\nthree\nmine');
+    });
+
+    it.each([
+      ['Use theirs', 'ONE\ntwo\nthree\ntheirs\n', null],
+      ['Use mine', 'ONE\ntwo\nthree\nmine', null],
+      ['Insert conflict markers', 'ONE\ntwo\nthree\n<<<<<<< Mine\nmine\n=======\ntheirs\n>>>>>>> On disk\n', '1 conflict marked in the text'],
+    ])('asks about lines both sides changed: %s', async (answer, expected, toast) => {
+      const { page } = await openA('one\ntwo\nthree\n');
+      await typeAtEnd(page, 'mine');
+      await changeFile(page, 'ONE\ntwo\nthree\ntheirs\n');
+      await poll(() => bar(page)).toBe('a.md changed on disk.');
+      await page.getByRole('button', { name: 'Merge' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Merge a.md with the version on disk' });
+      await poll(() => dialog.count()).toBe(1);
+      // What does not overlap is in before the question is answered.
+      expect(await editorText(page)).toBe('ONE\ntwo\nthree\nmine');
+      await dialog.getByRole('button', { name: answer }).click();
+      await poll(() => dialog.count()).toBe(0);
+      await poll(() => editorText(page)).toBe(expected);
+      if (toast) await expectToast(page, toast);
+      await page.click('.cm-content');
+      await page.keyboard.press('Control+z');
+      await poll(() => editorText(page)).not.toBe(expected);
+    });
+
+    it('merges from the save question instead of overwriting', async () => {
+      const { page, host } = await openA('one\ntwo\nthree\n');
+      await typeAtEnd(page, 'mine');
+      await changeFile(page, 'ONE\ntwo\nthree\n');
+      await poll(() => bar(page)).toBe('a.md changed on disk.');
+      await page.keyboard.press('Control+s');
+      await page.getByRole('dialog', { name: 'File changed on disk' }).getByRole('button', { name: 'Merge' }).click();
+      await expectToast(page, 'Merged the changes on disk into a.md');
+      expect(await editorText(page)).toBe('ONE\ntwo\nthree\nmine');
+      expect((await host()).files[path]).toBe('ONE\ntwo\nthree\n');
+    });
   });
 
   it('tells where another program\'s write went that the save replaced in the same moment', async () => {
@@ -169,5 +219,36 @@ describe('a file changed by another program', { timeout: 90_000 }, () => {
     const { page, host } = await openA('x\n');
     await page.keyboard.press('Control+w');
     await poll(async () => (await host()).watched).toEqual([]);
+  });
+});
+
+describe('a conflict copy a sync tool left', { timeout: 90_000 }, () => {
+  it('is compared with its original, which takes the chosen lines, and then goes to the trash', async () => {
+    const copy = '/notes/a.sync-conflict-20261217-101500-ABCDEF.md';
+    const { page, host } = await session.open(
+      { files: { [path]: 'one\ntwo\nthree\n', [copy]: 'one\nTWO\nthree\nfour\n' }, folders: ['/notes'], openDialog: [copy] },
+      { waitFor: '.cm-content' },
+    );
+    await page.keyboard.press('Control+o');
+    await poll(() => fileName(page)).toBe('a.sync-conflict-20261217-101500-ABCDEF.md');
+    await poll(() => bar(page)).toBe('a.sync-conflict-20261217-101500-ABCDEF.md is a conflict copy of a.md.');
+
+    await page.getByRole('button', { name: 'Compare with a.md' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Compare a.md with a.sync-conflict-20261217-101500-ABCDEF.md' });
+    await poll(() => dialog.count()).toBe(1);
+    expect(await fileName(page)).toBe('a.md');
+    const useTheirs = dialog.getByRole('button', { name: 'Use theirs' });
+    await useTheirs.nth(1).click();
+    await poll(() => editorText(page)).toBe('one\ntwo\nthree\nfour\n');
+    await useTheirs.nth(0).click();
+    await poll(() => dialog.count()).toBe(0);
+    await poll(() => editorText(page)).toBe('one\nTWO\nthree\nfour\n');
+    expect((await host()).files[path]).toBe('one\ntwo\nthree\n');
+
+    await page.locator('.tab', { hasText: 'sync-conflict' }).click();
+    await page.getByRole('button', { name: 'Move copy to trash' }).click();
+    await expectToast(page, 'Moved a.sync-conflict-20261217-101500-ABCDEF.md to the trash');
+    expect((await host()).trashed).toEqual([copy]);
+    await poll(() => page.locator('.tab', { hasText: 'sync-conflict' }).count()).toBe(0);
   });
 });

@@ -108,6 +108,10 @@ void run_save_dialog(GtkWindow* parent, const SaveDialogRequest& request, Reply 
 /// a shell. UI thread.
 void open_url(GtkWindow* parent, const std::string& url, Reply reply);
 
+/// Moves a conflict copy to the desktop's trash once the host's rule allows
+/// it; answers on the UI thread. UI thread.
+void trash_conflict_copy(const std::string& path, Reply reply);
+
 /// The page's alert, shown without blocking it. UI thread.
 void show_alert(GtkWindow* parent, const char* title, const char* message);
 

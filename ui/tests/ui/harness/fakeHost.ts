@@ -78,6 +78,8 @@ export interface FakeHostState {
   /** Commands in the order their answers (or failures) went back. */
   answered: string[];
   shellCalls: { op: string; args: Record<string, unknown>; at: number }[];
+  /** Conflict copies moved to the trash. */
+  trashed: string[];
   /** The journal of unsaved text, by key. */
   journal: Record<string, { path: string | null; content: string; stamp: unknown }>;
   /** The files the page last asked to have watched. */
@@ -122,6 +124,7 @@ export function installFakeHost(setup: FakeHostSetup): void {
     calls: [],
     answered: [],
     shellCalls: [],
+    trashed: [],
     journal: {},
     watched: [],
   };
@@ -330,6 +333,12 @@ export function installFakeHost(setup: FakeHostSetup): void {
         if (op === 'open_dialog') return state.openDialog.length ? state.openDialog.shift() : null;
         if (op === 'save_dialog') return state.saveDialog.length ? state.saveDialog.shift() : null;
         if (op === 'watch_files') state.watched = JSON.parse(JSON.stringify(args.files));
+        if (op === 'trash_conflict_copy') {
+          const path = String(args.path);
+          if (!(path in state.files)) throw `Not found: ${path}`;
+          delete state.files[path];
+          state.trashed.push(path);
+        }
         return null;
       });
     },
