@@ -163,8 +163,9 @@ describe('a desktop application', () => {
     rmSync(file('c.md'));
 
     app = await launch([file('e.md')], { dir: app.dir, env: onBus(address) });
+    // Looked for first: the toast goes again after a few seconds.
+    assert.equal(await eventually(toast, 30_000), '1 document from last time could not be opened');
     await tabsAre([file('a.md'), file('b.md'), file('d.md'), file('e.md')], file('e.md'));
-    assert.equal(await eventually(toast, 10_000), '1 document from last time could not be opened');
 
     await clickTab(file('b.md'));
     const back = await eventually(async () => {

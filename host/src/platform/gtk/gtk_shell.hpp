@@ -26,7 +26,7 @@ inline constexpr const char* page_origin = "velloran://app";
 
 class GtkShell final : public Shell {
 public:
-    /// `application`, when there is one, is registered as the primary instance; the shell owns it.
+    /// `application`, when there is one, is registered as the primary instance.
     GtkShell(ShellConfig config, PageKey key, GtkApplication* application);
     ~GtkShell() override;
 
@@ -62,6 +62,9 @@ private:
     /// Answers later starts of the same instance: their files, their text, and
     /// bringing the window to the front.
     void serve_later_starts();
+    /// Gives up the instance's name on the bus, so a start from now on opens
+    /// a window of its own instead of handing its files to one that is going.
+    void release_instance_name();
     void bring_to_front();
     void build_window();
     void build_web_view();

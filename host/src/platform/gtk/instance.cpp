@@ -51,6 +51,19 @@ void GtkShell::serve_later_starts()
         g_signal_connect(action, "activate", G_CALLBACK(on_open_text), this);
 }
 
+void GtkShell::release_instance_name()
+{
+    if (!m_application)
+        return;
+    auto* bus = g_application_get_dbus_connection(G_APPLICATION(m_application));
+    const char* name = g_application_get_application_id(G_APPLICATION(m_application));
+    if (!bus || !name)
+        return;
+    g_autoptr(GVariant) answer = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", name), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, nullptr);
+}
+
 void GtkShell::bring_to_front()
 {
     if (m_window && !m_window_gone)

@@ -30,10 +30,11 @@ result<std::unique_ptr<Shell>> create_shell(ShellConfig config, int& argc, char*
     if (!config.instance_id.empty() && g_application_id_is_valid(config.instance_id.c_str())) {
         application = gtk_application_new(config.instance_id.c_str(), G_APPLICATION_HANDLES_OPEN);
         auto handed = gtk::hand_over_to_running_instance(G_APPLICATION(application), config.hand_over);
-        if (handed && *handed) {
-            g_object_unref(application);
+        // Kept, not unreferenced: GApplication warns when a registered
+        // application is finalised outside g_application_run, and this
+        // process ends now anyway.
+        if (handed && *handed)
             return std::unique_ptr<Shell>();
-        }
         if (!handed) {
             // The name could not be had (the bus failed part-way): this start
             // runs on its own rather than not at all.
@@ -82,8 +83,8 @@ GtkShell::~GtkShell()
         gtk_widget_destroy(m_window);
     if (m_content)
         g_object_unref(m_content);
-    if (m_application)
-        g_object_unref(m_application);
+    // m_application stays for the rest of the process (see create_shell);
+    // its name was given up with the window.
 }
 
 void GtkShell::set_invoke_handler_impl(InvokeHandler handler) { m_invoke = std::move(handler); }
