@@ -46,7 +46,7 @@ function startBus() {
 }
 
 /** Starts the program the way a file manager or a shell would, beside the one under test. */
-function startAgain(app, bus, args) {
+function startAgain(app, bus, args, input) {
   const env = {
     ...process.env,
     HOME: join(app.dir, 'home'),
@@ -55,7 +55,7 @@ function startAgain(app, bus, args) {
     XDG_CACHE_HOME: join(app.dir, 'cache'),
     ...onBus(bus),
   };
-  return spawnSync(binary, args, { env, cwd: app.dir, encoding: 'utf8', timeout: 20_000 });
+  return spawnSync(binary, args, { env, cwd: app.dir, input, encoding: 'utf8', timeout: 20_000 });
 }
 
 describe('a desktop application', () => {
@@ -128,6 +128,15 @@ describe('a desktop application', () => {
       10_000,
     );
     assert.ok(focused, 'the window has the keyboard again');
+
+    const piped = startAgain(app, address, ['-'], '# Piped to a later start\n');
+    assert.equal(piped.status, 0, piped.stderr);
+    await tabsAre(
+      ['Unsaved document', file('a.md'), file('b.md'), file('c.md'), file('d.md'), 'Unsaved document'],
+      'Unsaved document',
+    );
+    const shown = () => inPage(`const c = document.querySelector('.cm-content'); return c && c.textContent`);
+    assert.ok(await eventually(async () => (await shown()) === '# Piped to a later start', 10_000), await shown());
   });
 
   it('lists what was opened and saved in the desktop’s recent files, as Markdown opened by this program', slow, async () => {
