@@ -111,6 +111,7 @@ async function handedOver(running, env) {
   const later = start([path], env);
   const status = await later.exited;
   if (status !== 0) throw new Error(`the later start ended with ${status}`);
+  samples.exit.push(Date.now() - launched);
   return (await running.mark(label)) - launched;
 }
 
@@ -123,7 +124,7 @@ const median = (values) => {
 const coldEnv = home('cold');
 const runningEnv = home('running');
 const running = start([], runningEnv);
-const samples = { cold: [], second: [] };
+const samples = { cold: [], second: [], exit: [] };
 const loads = [];
 try {
   await running.mark('page-drawn');
@@ -154,5 +155,6 @@ console.log(
 );
 console.log(`cold start     median ${coldMs.toFixed(0).padStart(6)} ms   runs [${samples.cold.map((v) => v.toFixed(0)).join(' ')}]`);
 console.log(`later start    median ${secondMs.toFixed(0).padStart(6)} ms   runs [${samples.second.map((v) => v.toFixed(0)).join(' ')}]`);
+console.log(`  of which the later process, launch to exit: median ${median(samples.exit.slice(1)).toFixed(0)} ms`);
 console.log(`ratio later : cold ${(secondMs / coldMs).toFixed(2)}`);
 console.log('goal: ratio at most 0.20');
