@@ -24,8 +24,9 @@ test_packages=(
   # The sanitizers' and the fuzz target's compiler and runtime.
   clang-16 libclang-rt-16-dev
   # The end-to-end runs: an X server, WebKitWebDriver, real input, the
-  # clipboard, the printed PDF, the window-close helper.
-  xvfb xauth webkit2gtk-driver xdotool xclip poppler-utils python3
+  # clipboard, the printed PDF, the window-close helper, a private session
+  # bus for the one-window-for-every-file checks.
+  xvfb xauth webkit2gtk-driver xdotool xclip poppler-utils python3 dbus-daemon
   # The browser flows (through playwright-core, no browser downloaded), the
   # DOCX export opened in Writer, the search benchmark's baseline.
   chromium libreoffice-writer-nogui ripgrep

@@ -39,6 +39,7 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/recent_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/recovery_journal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/session_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/settings_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/stamped_documents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/sync_conflicts.cpp

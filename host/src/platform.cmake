@@ -38,6 +38,7 @@ add_library(velloran_host_logic STATIC
   ${VELLORAN_HOST_SRC}/app/command_line.cpp
   ${VELLORAN_HOST_SRC}/app/startup_document.cpp
   ${VELLORAN_HOST_SRC}/app/command_router.cpp
+  ${VELLORAN_HOST_SRC}/app/instance_id.cpp
   ${VELLORAN_HOST_SRC}/platform/shell_request.cpp
   ${VELLORAN_HOST_SRC}/platform/close_prompt.cpp
   ${VELLORAN_HOST_SRC}/platform/page_scripts.cpp
@@ -93,6 +94,8 @@ add_executable(velloran-pro
   ${VELLORAN_HOST_SRC}/platform/gtk/trash.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/url_opener.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/print_handler.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/recent_documents.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/instance.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/spell_checking.cpp)
 target_link_libraries(velloran-pro PRIVATE velloran_host_logic velloran_page PkgConfig::GTK)
 

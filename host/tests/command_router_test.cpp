@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/disk_stamp.hpp"
 #include "platform/shell.hpp"
 
 namespace {
@@ -19,9 +21,11 @@ using platform::Outcome;
 class FakeShell final : public platform::Shell {
 public:
     std::vector<std::pair<std::move_only_function<Outcome()>, platform::Reply>> pool;
+    std::vector<std::string> recent_documents;
 
 protected:
     void set_invoke_handler_impl(platform::InvokeHandler) override {}
+    void set_open_handler_impl(platform::OpenHandler) override {}
     void show_impl() override {}
     void emit_impl(std::string_view, const json&) override {}
     void emit_when_listening_impl(std::string_view, const json&) override {}
@@ -30,6 +34,7 @@ protected:
         pool.emplace_back(std::move(work), std::move(reply));
     }
     void after_impl(std::chrono::milliseconds, std::move_only_function<void()>) override {}
+    void add_recent_document_impl(std::string_view path) override { recent_documents.emplace_back(path); }
     int run_impl() override { return 0; }
 };
 
@@ -121,6 +126,43 @@ TEST_F(CommandRouter, RunsOtherCommandsOnThePoolAndRepliesWithTheirOutcome)
     EXPECT_NE(read_reply->error().find("missing required key path"), std::string::npos) << read_reply->error();
     ASSERT_TRUE(vault_reply && *vault_reply);
     EXPECT_EQ(**vault_reply, json(nullptr));
+}
+
+TEST_F(CommandRouter, DocumentsOpenedOrSavedReachTheRecentDocumentsOnceAnswered)
+{
+    const auto file = (m_home / "note.md").string();
+    const auto missing = (m_home / "gone.md").string();
+    std::ofstream(file) << "# Note\n";
+    struct Case {
+        std::string message;
+        bool recorded;
+    };
+    const std::vector<Case> cases{
+        {json{{"command", "read_document"}, {"args", {{"path", file}}}}.dump(), true},
+        {json{{"command", "save_document"}, {"args", {{"path", file}, {"content", "# Saved\n"}}}}.dump(), true},
+        // A reread the user did not ask for, a failure, a save that wrote nothing.
+        {json{{"command", "read_document"}, {"args", {{"path", file}, {"recent", false}}}}.dump(), false},
+        {json{{"command", "read_document"}, {"args", {{"path", missing}}}}.dump(), false},
+        {json{{"command", "save_document"},
+             {"args", {{"path", file}, {"content", "x"},
+                          {"expected", commands::stamp_to_json(commands::DiskStamp{3, 4, 5, 6, 7, 8, 9})}}}}
+             .dump(),
+            false},
+        {json{{"command", "read_file_path"}, {"args", {{"path", file}}}}.dump(), false},
+    };
+    for (const auto& c : cases) {
+        m_shell.recent_documents.clear();
+        m_shell.pool.clear();
+        std::optional<Outcome> answered;
+        route(c.message, answered);
+        ASSERT_EQ(m_shell.pool.size(), 1u) << c.message;
+        EXPECT_TRUE(m_shell.recent_documents.empty()) << "before the answer: " << c.message;
+        auto& [work, reply] = m_shell.pool[0];
+        reply.send(work());
+        ASSERT_TRUE(answered) << c.message;
+        EXPECT_EQ(m_shell.recent_documents, c.recorded ? std::vector<std::string>{file} : std::vector<std::string>{})
+            << c.message;
+    }
 }
 
 TEST(Reply, DroppedUnsentAnswersWithAnErrorSoACallNeverHangs)

@@ -202,10 +202,14 @@ describe('event hub', () => {
 
 describe('start-up record', () => {
   // The host writes the record's JSON text as a string literal (ASCII only).
-  const startup = (record) => {
-    const literal = JSON.stringify(JSON.stringify(record)).replace(/[\u007f-\uffff]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
+  const literal = (record) =>
+    JSON.stringify(JSON.stringify(record)).replace(/[\u007f-\uffff]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
+  const startup = (record, session = null) => {
     const window = {};
-    run(source('startup.js').replace('__VELLORAN_STARTUP_SETTINGS__', literal), window, { JSON });
+    const script = source('startup.js')
+      .replace('__VELLORAN_STARTUP_SETTINGS__', literal(record))
+      .replace('__VELLORAN_STARTUP_SESSION__', literal(session));
+    run(script, window, { JSON });
     return window;
   };
 
@@ -218,6 +222,13 @@ describe('start-up record', () => {
       assert.deepEqual(startup(record).__velloranStartup.settings, record);
     });
   }
+
+  it('hands the page the last session beside the settings', () => {
+    const session = { tabs: [{ path: '/home/u/caf\u00e9.md', cursor: 4, top: 0 }], active: 0 };
+    const { settings, session: given } = startup({ themeName: 'nord' }, session).__velloranStartup;
+    assert.deepEqual(given, session);
+    assert.deepEqual(settings, { themeName: 'nord' });
+  });
 
   it('keeps a stored "__proto__" a key of the record, as a command reply would', () => {
     const { settings } = startup(JSON.parse('{"__proto__": {"themeName": "nord"}, "density": "compact"}')).__velloranStartup;

@@ -10,14 +10,15 @@ namespace {
 using json = nlohmann::ordered_json;
 using velloran::platform::scripts::startup;
 
-// The script's argument to JSON.parse: a string literal that is the record's
-// JSON text. ASCII JSON string literals read the same in JavaScript.
-json parsed_by_the_page(const std::string& script)
+// The script's argument to JSON.parse for `field`: a string literal that is
+// the record's JSON text. ASCII JSON string literals read the same in
+// JavaScript, and hold no line break, so "),\n" ends the call.
+json parsed_by_the_page(const std::string& script, std::string_view field = "settings")
 {
-    constexpr std::string_view call = "JSON.parse(";
+    const std::string call = std::string(field) + ": JSON.parse(";
     const auto from = script.find(call);
-    const auto to = script.rfind(") };");
-    if (from == std::string::npos || to == std::string::npos || to < from)
+    const auto to = from == std::string::npos ? from : script.find("),\n", from);
+    if (from == std::string::npos || to == std::string::npos)
         return "no JSON.parse call";
     const auto literal = json::parse(script.substr(from + call.size(), to - from - call.size()));
     if (!literal.is_string())
@@ -49,6 +50,16 @@ INSTANTIATE_TEST_SUITE_P(Records, StartupScript,
         RecordCase{"non_ascii_key", json{{"caf\u00e9 \U0001F600", {1, "\u00e9"}}}},
         RecordCase{"proto_key", json{{"__proto__", {{"themeName", "nord"}}}}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(StartupScriptSession, TravelsBesideTheSettings)
+{
+    const json session{{"tabs", {{{"path", "/n\u00e9/</script>.md"}, {"cursor", 3}, {"top", 0}}}}, {"active", 0}};
+    const auto script = startup(json{{"themeName", "nord"}}, session);
+    EXPECT_EQ(script.find("__VELLORAN_STARTUP_SESSION__"), std::string::npos);
+    EXPECT_TRUE(std::ranges::all_of(script, [](unsigned char c) { return c < 0x80; })) << script;
+    EXPECT_EQ(parsed_by_the_page(script, "session"), session);
+    EXPECT_EQ(parsed_by_the_page(startup(nullptr), "session"), json(nullptr));
+}
 
 TEST(StartupScriptDamagedText, IsReplacedNotThrownOn)
 {

@@ -11,7 +11,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velloran::app::find_startup_document;
+using velloran::app::find_startup_documents;
 using velloran::app::has_markdown_extension;
 
 // A scratch folder holding the files a case names; the process works inside
@@ -41,37 +41,38 @@ struct Case {
     std::vector<std::string> files;   // created before the run
     std::vector<std::string> folders; // created before the run
     std::vector<std::string> arguments;
-    std::optional<std::string> expected;
+    std::vector<std::string> expected;
 };
 
 class StartupDocumentCases : public StartupDocument, public ::testing::WithParamInterface<Case> {};
 
-TEST_P(StartupDocumentCases, PicksTheFirstQualifyingArgument)
+TEST_P(StartupDocumentCases, KeepsEveryQualifyingArgumentInOrder)
 {
     const auto& c = GetParam();
     for (const auto& file : c.files)
         touch(file);
     for (const auto& folder : c.folders)
         fs::create_directories(folder);
-    EXPECT_EQ(find_startup_document(c.arguments), c.expected);
+    EXPECT_EQ(find_startup_documents(c.arguments), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, StartupDocumentCases,
     ::testing::Values(
-        Case{"case_kept", {"Plan.MD"}, {}, {"Plan.MD"}, "Plan.MD"},
+        Case{"case_kept", {"Plan.MD"}, {}, {"Plan.MD"}, {"Plan.MD"}},
         Case{"other_kind_skipped",
-             {"notes.txt", "readme.markdown"}, {}, {"notes.txt", "readme.markdown"}, "readme.markdown"},
-        Case{"missing_file_skipped", {"here.md"}, {}, {"gone.md", "here.md"}, "here.md"},
-        Case{"folder_counts_as_existing", {}, {"notes.md"}, {"notes.md"}, "notes.md"},
-        Case{"no_arguments", {}, {}, {}, std::nullopt},
-        Case{"first_of_two_wins", {"a.md", "b.md"}, {}, {"a.md", "b.md"}, "a.md"},
-        Case{"relative_path_kept_as_given", {"a.mkd"}, {"sub"}, {"./sub/../a.mkd"}, "./sub/../a.mkd"},
+             {"notes.txt", "readme.markdown"}, {}, {"notes.txt", "readme.markdown"}, {"readme.markdown"}},
+        Case{"missing_file_skipped", {"here.md"}, {}, {"gone.md", "here.md"}, {"here.md"}},
+        Case{"folder_counts_as_existing", {}, {"notes.md"}, {"notes.md"}, {"notes.md"}},
+        Case{"no_arguments", {}, {}, {}, {}},
+        Case{"all_in_order", {"a.md", "b.md", "c.txt"}, {}, {"b.md", "c.txt", "gone.md", "a.md", "b.md"},
+             {"b.md", "a.md", "b.md"}},
+        Case{"relative_path_kept_as_given", {"a.mkd"}, {"sub"}, {"./sub/../a.mkd"}, {"./sub/../a.mkd"}},
         // Options are gone by now: a name after "--" may start with dashes.
-        Case{"dashes_are_a_name", {"--x.md", "-y.md"}, {}, {"--x.md"}, "--x.md"},
-        Case{"extension_needs_the_dot", {"readmemd", "notes.mdx"}, {}, {"readmemd", "notes.mdx"}, std::nullopt},
-        Case{"unicode_name", {"Überblick.MDOWN"}, {}, {"Überblick.MDOWN"}, "Überblick.MDOWN"},
-        Case{"invalid_utf8_skipped", {"bad\xff.md", "good.mkdn"}, {}, {"bad\xff.md", "good.mkdn"}, "good.mkdn"}),
+        Case{"dashes_are_a_name", {"--x.md", "-y.md"}, {}, {"--x.md"}, {"--x.md"}},
+        Case{"extension_needs_the_dot", {"readmemd", "notes.mdx"}, {}, {"readmemd", "notes.mdx"}, {}},
+        Case{"unicode_name", {"Überblick.MDOWN"}, {}, {"Überblick.MDOWN"}, {"Überblick.MDOWN"}},
+        Case{"invalid_utf8_skipped", {"bad\xff.md", "good.mkdn"}, {}, {"bad\xff.md", "good.mkdn"}, {"good.mkdn"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MarkdownExtension, MatchesTheFiveExtensionsInAnyCase)

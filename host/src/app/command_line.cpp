@@ -17,9 +17,10 @@ constexpr std::string_view usage_line = "Usage: velloran-pro [OPTIONâ€¦] [FILEâ€
 constexpr std::string_view help_body =
     "Edit Markdown documents with a live preview.\n"
     "\n"
-    "Opens the first FILE that exists and ends in .md, .markdown, .mdown, .mkd\n"
-    "or .mkdn; with - as FILE, the text read from standard input opens in a new\n"
-    "untitled tab.\n"
+    "Opens every FILE that exists and ends in .md, .markdown, .mdown, .mkd or\n"
+    ".mkdn, in order, the last one shown; with - as FILE, the text read from\n"
+    "standard input opens in a new untitled tab. A window already open for the\n"
+    "same user and data folder takes the files, and this command ends at once.\n"
     "\n"
     "  -h, --help     display this help and exit\n"
     "      --version  output version information and exit\n"

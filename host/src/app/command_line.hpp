@@ -15,7 +15,7 @@ enum class Request { open_window, print_help, print_version, refuse };
 struct CommandLine {
     Request request = Request::open_window;
     /// Every argument that is not an option, in order, exactly as given: each
-    /// a possible document (find_startup_document picks among them).
+    /// a possible document (find_startup_documents picks among them).
     std::vector<std::string> documents;
     /// "-" was given: standard input is read into a new untitled tab.
     bool read_standard_input = false;

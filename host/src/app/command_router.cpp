@@ -4,6 +4,13 @@ namespace velloran::app {
 
 namespace {
 
+// What a successful call answers with when nothing was written after all.
+bool wrote_nothing(const platform::json& answer)
+{
+    auto conflict = answer.find("conflict");
+    return answer.is_object() && conflict != answer.end() && *conflict == true;
+}
+
 void route(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& shell, std::string_view message,
            platform::Reply& reply)
 {
@@ -15,6 +22,14 @@ void route(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& 
     if (!table->knows(call->command)) {
         reply.send(std::unexpected(bridge::not_found_text(call->command)));
         return;
+    }
+    if (auto path = recent_document_of(*call)) {
+        reply = platform::Reply(
+            [&shell, path = std::move(*path), page = std::move(reply)](platform::Outcome outcome) mutable {
+                if (outcome && !wrote_nothing(*outcome))
+                    shell.add_recent_document(path);
+                page.send(std::move(outcome));
+            });
     }
     const auto stamp = table->stamp();
     if (table->answers_at_once(call->command)) {
@@ -31,6 +46,18 @@ void route(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& 
 }
 
 } // namespace
+
+std::optional<std::string> recent_document_of(const bridge::Call& call)
+{
+    if (call.command != "read_document" && call.command != "save_document")
+        return std::nullopt;
+    auto path = call.args.find("path");
+    if (path == call.args.end() || !path->is_string())
+        return std::nullopt;
+    if (auto recent = call.args.find("recent"); recent != call.args.end() && *recent == false)
+        return std::nullopt;
+    return path->get<std::string>();
+}
 
 void route_invoke(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& shell,
                   std::string_view message, platform::Reply reply)

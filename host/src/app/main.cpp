@@ -11,10 +11,13 @@
 
 #include "app/command_line.hpp"
 #include "app/command_router.hpp"
+#include "app/instance_id.hpp"
 #include "app/startup_document.hpp"
 #include "bridge/command_table.hpp"
+#include "commands/data_dir.hpp"
 #include "commands/environment.hpp"
 #include "commands/recovery_journal.hpp"
+#include "commands/session_store.hpp"
 #include "commands/settings_store.hpp"
 #include "commands/watched_files.hpp"
 #include "platform/shell.hpp"
@@ -89,13 +92,21 @@ int main(int argc, char** argv)
     config.page = &resources::embedded_page();
     config.watched_files = watched;
     // The user chose to close (nothing was unsaved, or they let it go): the
-    // journal of this run has served. Any other end keeps it for the next start.
-    config.on_close_agreed = [journal] { journal->discard(); };
+    // journal of this run has served, and the tabs are what the next plain
+    // start opens again. Any other end keeps the journal and the former session.
+    config.on_close_agreed = [journal, env](const std::optional<commands::Session>& session) {
+        journal->discard();
+        if (session) {
+            if (auto stored = commands::write_session(env, *session); !stored)
+                std::fprintf(stderr, "velloran-pro: the session was not kept: %s\n", stored.error().c_str());
+        }
+    };
+    config.startup_session = commands::read_session(env);
     // Test and measurement hooks; off unless asked for explicitly.
     config.automation = env_flag("VELLORAN_AUTOMATION");
     config.report_first_script = env_flag("VELLORAN_BENCH");
-    const auto startup_document = app::find_startup_document(command_line.documents);
-    if (startup_document)
+    const auto startup_documents = app::find_startup_documents(command_line.documents);
+    if (!startup_documents.empty())
         config.held_events.emplace_back(open_external_event);
     if (piped_text)
         config.held_events.emplace_back(open_text_event);
@@ -103,21 +114,36 @@ int main(int argc, char** argv)
     // drawn in the user's theme, not in the defaults it would then replace.
     config.startup_settings = platform::json(commands::startup_settings(env));
 
+    if (auto data_dir = commands::resolve_data_dir(env))
+        config.instance_id = app::instance_id(*data_dir);
+    config.hand_over = {startup_documents, piped_text};
+
     auto shell = platform::create_shell(std::move(config), argc, argv);
     if (!shell)
         fatal(shell.error());
+    // A window of this instance was running and has taken the documents.
+    if (!*shell)
+        return EXIT_SUCCESS;
 
     auto table = std::make_shared<bridge::CommandTable>(env, watched, journal);
     auto& window = **shell;
     window.set_invoke_handler([table, &window](std::string_view message, platform::Reply reply) {
         app::route_invoke(table, window, message, std::move(reply));
     });
+    window.set_open_handler([&window](platform::OpenRequest request) {
+        // Checked again here: anything on the bus may call, not only our own starts.
+        auto documents = app::find_startup_documents(request.documents);
+        if (!documents.empty())
+            window.emit_when_listening(open_external_event, platform::json(std::move(documents)));
+        if (request.text)
+            window.emit_when_listening(open_text_event, platform::json{{"text", std::move(*request.text)}});
+    });
     window.show();
 
     // Once, as soon as the page listens: nothing else stands between start-up
-    // and the document the user asked for.
-    if (startup_document)
-        window.emit_when_listening(open_external_event, platform::json(*startup_document));
+    // and the documents the user asked for.
+    if (!startup_documents.empty())
+        window.emit_when_listening(open_external_event, platform::json(startup_documents));
     if (piped_text)
         window.emit_when_listening(open_text_event, platform::json{{"text", std::move(*piped_text)}});
 

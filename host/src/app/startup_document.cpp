@@ -30,8 +30,9 @@ bool has_markdown_extension(std::string_view argument)
     return false;
 }
 
-std::optional<std::string> find_startup_document(std::span<const std::string> arguments, const ExistsFn& exists)
+std::vector<std::string> find_startup_documents(std::span<const std::string> arguments, const ExistsFn& exists)
 {
+    std::vector<std::string> documents;
     for (const auto& argument : arguments) {
         if (!commands::is_valid_utf8(argument))
             continue;
@@ -39,9 +40,9 @@ std::optional<std::string> find_startup_document(std::span<const std::string> ar
             continue;
         if (!has_markdown_extension(argument))
             continue;
-        return argument;
+        documents.push_back(argument);
     }
-    return std::nullopt;
+    return documents;
 }
 
 } // namespace velloran::app

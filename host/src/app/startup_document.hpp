@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velloran::app {
 
@@ -18,11 +19,11 @@ bool path_exists(std::string_view path);
 /// ".mkd" or ".mkdn". Any thread.
 bool has_markdown_extension(std::string_view argument);
 
-/// The document the command line asks to open: the first of its documents
-/// (CommandLine::documents, options already taken out) that is valid UTF-8,
-/// exists and has a Markdown extension, returned exactly as given. Later
-/// arguments are ignored. Any thread.
-std::optional<std::string> find_startup_document(std::span<const std::string> arguments,
-                                                 const ExistsFn& exists = path_exists);
+/// The documents the command line asks to open: those of its documents
+/// (CommandLine::documents, options already taken out) that are valid UTF-8,
+/// exist and have a Markdown extension, in order, each exactly as given.
+/// Any thread.
+std::vector<std::string> find_startup_documents(std::span<const std::string> arguments,
+                                                const ExistsFn& exists = path_exists);
 
 } // namespace velloran::app

@@ -31,10 +31,12 @@ std::string events(const std::vector<std::string>& held)
     return with_placeholder(detail::events_js, "__VELLORAN_HELD_EVENTS__", script_json(json(held)));
 }
 
-std::string startup(const json& settings)
+std::string startup(const json& settings, const json& session)
 {
-    // The record's JSON text, written as a string for the script to parse.
-    return with_placeholder(detail::startup_js, "__VELLORAN_STARTUP_SETTINGS__", script_json(json(script_json(settings))));
+    // Each record's JSON text, written as a string for the script to parse.
+    auto source = with_placeholder(detail::startup_js, "__VELLORAN_STARTUP_SETTINGS__",
+        script_json(json(script_json(settings))));
+    return with_placeholder(std::move(source), "__VELLORAN_STARTUP_SESSION__", script_json(json(script_json(session))));
 }
 std::string_view link_opener() { return detail::link_opener_js; }
 std::string_view first_script_probe() { return detail::first_script_probe_js; }

@@ -24,11 +24,13 @@ std::string bridge(const PageKey& key);
 /// Any thread.
 std::string events(const std::vector<std::string>& held);
 
-/// Defines window.__velloranStartup ({settings}), what the page starts with:
-/// `settings` is the stored record, or null when there is none the host could
-/// read. It travels as JSON text, ASCII only, so no character of the record
-/// can change the script's meaning. Any thread.
-std::string startup(const nlohmann::ordered_json& settings);
+/// Defines window.__velloranStartup ({settings, session}), what the page
+/// starts with: `settings` is the stored record, or null when there is none
+/// the host could read; `session` the last session's record, or null. Each
+/// travels as JSON text, ASCII only, so no character of a record can change
+/// the script's meaning. Any thread.
+std::string startup(const nlohmann::ordered_json& settings,
+    const nlohmann::ordered_json& session = nlohmann::ordered_json());
 
 /// Sends web and mail links to the URL opener. Any thread.
 std::string_view link_opener();

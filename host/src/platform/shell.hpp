@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/result.hpp"
+#include "commands/session_store.hpp"
 #include "version.hpp"
 
 namespace velloran::resources {
@@ -68,9 +70,23 @@ struct ShellConfig {
     /// Changes found are sent as "file://changed". None: nothing is watched.
     std::shared_ptr<commands::WatchedFiles> watched_files;
     /// Runs on the UI thread when the page agreed to close the window (its
-    /// `close_answer`), before the window goes; not when the window closes
-    /// because the page did not answer.
-    std::function<void()> on_close_agreed;
+    /// `close_answer`), before the window goes, with the session the page
+    /// sent along; not when the window closes because the page did not answer.
+    std::function<void(const std::optional<commands::Session>&)> on_close_agreed;
+    /// The name this start registers on the session bus (app::instance_id);
+    /// a start that finds it taken hands `hand_over` to the window that holds
+    /// it. Empty, or no session bus: the start runs as its own instance.
+    std::string instance_id;
+    /// What this start asks a window already running to open: the documents
+    /// (relative to this process's working folder) and the text read from
+    /// standard input. Nothing at all: that window only comes to the front.
+    struct HandOver {
+        std::vector<std::string> documents;
+        std::optional<std::string> text;
+    } hand_over;
+    /// The session stored when the window was last closed normally; the page
+    /// has it before its own code runs, and decides whether to open it again.
+    commands::Session startup_session;
 };
 
 /// The one answer owed to one page call. Move-only; send it once, on the UI
@@ -117,6 +133,16 @@ private:
     Sender m_sender;
 };
 
+/// What a later start of the program handed to this window: absolute paths,
+/// in the order given, and a text to open untitled.
+struct OpenRequest {
+    std::vector<std::string> documents;
+    std::optional<std::string> text;
+};
+
+/// Receives what a later start handed over. Called on the UI thread.
+using OpenHandler = std::function<void(OpenRequest request)>;
+
 /// Receives the text of each `invoke` message. Called on the UI thread, in
 /// arrival order.
 using InvokeHandler = std::function<void(std::string_view message, Reply reply)>;
@@ -131,6 +157,10 @@ public:
     /// Installs the handler of page commands; before show(). UI thread.
     void set_invoke_handler(InvokeHandler handler) { set_invoke_handler_impl(std::move(handler)); }
 
+    /// Installs the handler of what later starts hand over; before show().
+    /// The window comes to the front by itself. UI thread.
+    void set_open_handler(OpenHandler handler) { set_open_handler_impl(std::move(handler)); }
+
     /// Creates and shows the window and starts loading the page. UI thread.
     void show() { show_impl(); }
 
@@ -140,7 +170,9 @@ public:
 
     /// Sends `event` once: now if the page already listens to it, otherwise
     /// as soon as it starts listening. A slow start then does not lose the
-    /// event; a page that never listens never receives it. UI thread.
+    /// event; a page that never listens never receives it. Arrays sent for
+    /// the same event before the page listens arrive as one, in order; any
+    /// other payload replaces the one waiting. UI thread.
     void emit_when_listening(std::string_view event, const json& payload)
     {
         emit_when_listening_impl(event, payload);
@@ -159,23 +191,32 @@ public:
         after_impl(delay, std::move(task));
     }
 
+    /// Adds the document at `path` (absolute, or relative to the working
+    /// folder) to the desktop's recent files, as a Markdown file this program
+    /// opens. UI thread.
+    void add_recent_document(std::string_view path) { add_recent_document_impl(path); }
+
     /// Runs the event loop until the window has closed; the process's exit
     /// status. UI thread.
     int run() { return run_impl(); }
 
 protected:
     virtual void set_invoke_handler_impl(InvokeHandler handler) = 0;
+    virtual void set_open_handler_impl(OpenHandler handler) = 0;
     virtual void show_impl() = 0;
     virtual void emit_impl(std::string_view event, const json& payload) = 0;
     virtual void emit_when_listening_impl(std::string_view event, const json& payload) = 0;
     virtual void run_in_pool_impl(std::move_only_function<Outcome()> work, Reply reply) = 0;
     virtual void after_impl(std::chrono::milliseconds delay, std::move_only_function<void()> task) = 0;
+    virtual void add_recent_document_impl(std::string_view path) = 0;
     virtual int run_impl() = 0;
 };
 
 /// Starts the platform's toolkit and builds the shell, or says why the
-/// toolkit cannot start (no display, for instance). Call once, on the thread
-/// that becomes the UI thread. `argc`/`argv` may lose toolkit options.
+/// toolkit cannot start (no display, for instance). Null when a window of
+/// the same instance (config.instance_id) already runs and has been handed
+/// config.hand_over: this process is done. Call once, on the thread that
+/// becomes the UI thread. `argc`/`argv` may lose toolkit options.
 result<std::unique_ptr<Shell>> create_shell(ShellConfig config, int& argc, char**& argv);
 
 /// The script that sends `event` with `payload` to the page's listeners. The

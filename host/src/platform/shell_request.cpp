@@ -68,8 +68,14 @@ result<ShellRequest> decode(std::string_view message)
     }
     if (op == "open_url")
         return OpenUrlRequest{VELLORAN_TRY(bridge::string_arg(args, op, "url"))};
-    if (op == "close_answer")
-        return CloseAnswer{VELLORAN_TRY(bridge::bool_arg(args, op, "close"))};
+    if (op == "close_answer") {
+        CloseAnswer answer{VELLORAN_TRY(bridge::bool_arg(args, op, "close")), std::nullopt};
+        // Kept lenient: a record the next start cannot use is no record, and
+        // must never keep the window from closing.
+        if (auto session = args.find("session"); answer.close && session != args.end() && session->is_object())
+            answer.session = commands::session_from_json(*session);
+        return answer;
+    }
     if (op == "watch_files")
         return decode_watch_files(op, args);
     if (op == "enable_spell_checking")

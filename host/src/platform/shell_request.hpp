@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/result.hpp"
+#include "commands/session_store.hpp"
 #include "commands/watched_files.hpp"
 
 namespace velloran::platform {
@@ -42,6 +43,9 @@ struct OpenUrlRequest {
 
 struct CloseAnswer {
     bool close = false;
+    /// The tabs to open again on the next start, sent with an agreed close;
+    /// none when the page sent none.
+    std::optional<commands::Session> session;
 };
 
 /// The files of the open tabs, each with the version the page knows; replaces

@@ -6,11 +6,16 @@ import { windowCloseQuestion } from './workspaceState';
  * Answers the host's close request: at once when nothing is unsaved, else after
  * asking with the web view's confirmation box. Unsaved text is never lost silently.
  * `beforeAsking` runs just before the question (it keeps the recovery copy
- * current, should the machine die while the question is open).
+ * current, should the machine die while the question is open). `session`
+ * makes what goes with an agreed close, for the next start to open again.
  */
-export function useCloseGuard(dirtyCount: () => number, beforeAsking: () => void = () => {}): void {
-  const latest = useRef({ dirtyCount, beforeAsking });
-  latest.current = { dirtyCount, beforeAsking };
+export function useCloseGuard(
+  dirtyCount: () => number,
+  beforeAsking: () => void = () => {},
+  session: () => unknown = () => undefined,
+): void {
+  const latest = useRef({ dirtyCount, beforeAsking, session });
+  latest.current = { dirtyCount, beforeAsking, session };
   useEffect(() => {
     let stop: (() => void) | undefined;
     let gone = false;
@@ -18,7 +23,7 @@ export function useCloseGuard(dirtyCount: () => number, beforeAsking: () => void
       const dirty = latest.current.dirtyCount();
       if (dirty > 0) latest.current.beforeAsking();
       const close = dirty === 0 || window.confirm(windowCloseQuestion(dirty));
-      answerClose(close).catch(() => {});
+      answerClose(close, close ? latest.current.session() : undefined).catch(() => {});
     }).then(
       (unlisten) => (gone ? unlisten() : (stop = unlisten)),
       () => {},

@@ -35,6 +35,8 @@ export interface Documents {
   updateTab(id: string, change: (tab: DocumentTab) => DocumentTab): void;
   /** Appends tabs made elsewhere (recovered ones), the first becoming active when `activate`. */
   addTabs(tabs: DocumentTab[], activate: boolean): void;
+  /** Puts the last session's tabs first, in place of the start's own tab unless it was typed into. */
+  restore(tabs: DocumentTab[], activeId: string): void;
 }
 
 /**
@@ -69,6 +71,7 @@ export function useDocuments(
   const store = useRef<TabsState | null>(null);
   if (store.current === null) store.current = initialTabs(welcomeDocument);
   const [state, setState] = useState<TabsState>(store.current);
+  const [startTabId] = useState(() => store.current!.tabs[0].id);
   const [recentSignal, setRecentSignal] = useState(0);
   // The tab the editor on screen shows: the active one of the last render,
   // which the list may already have moved on from.
@@ -160,8 +163,12 @@ export function useDocuments(
         }
       },
       addTabs: (tabs: DocumentTab[], activate: boolean) => apply({ type: 'add', tabs, activate }),
+      restore: (tabs: DocumentTab[], activeId: string) => {
+        apply({ type: 'restore', tabs, activeId, replacing: startTabId });
+        bumpRecent();
+      },
     };
-  }, [show, editor, conflicts]);
+  }, [show, editor, conflicts, startTabId]);
 
   return { tabs: state.tabs, active: activeTab(state), recentSignal, ...ops };
 }

@@ -5,7 +5,7 @@ import { onOpenExternal, onOpenText, startupDocumentHeld } from '../host/hostCli
 export const STARTUP_DOCUMENT_WAIT_MS = 3000;
 
 /**
- * Opens every document the system asks the program to open, and the text it
+ * Opens every document the system asks the program to open, in order, and the text it
  * was given to open untitled. Returns true while the host still holds what
  * the program was started with: the workspace then leaves its first tab
  * undrawn, since that document replaces it as soon as it is read, and drawing
@@ -29,8 +29,11 @@ export function useExternalDocuments(open: (path: string) => Promise<void>, open
     const keep = (unlisten: () => void) => (gone ? unlisten() : stops.push(unlisten));
     // Started with both a document and a text, the page waits for the later one.
     const arrived = () => setWaiting(startupDocumentHeld());
-    onOpenExternal((path) => {
-      void open(path).finally(arrived);
+    // One after another, so the last named is the one shown.
+    let queue = Promise.resolve();
+    onOpenExternal((paths) => {
+      for (const path of paths) queue = queue.then(() => open(path));
+      void queue.finally(arrived);
     }).then(keep, () => setWaiting(false));
     onOpenText((text) => {
       openText(text);

@@ -101,6 +101,31 @@ describe('opening a document', () => {
   });
 });
 
+describe('restoring the last session', () => {
+  const restored = [tab('r1', 'one', '/a.md'), tab('r2', 'two', '/b.md')];
+
+  it.each<[string, DocumentTab, string[]]>([
+    ['replaces the untouched start tab', tab('w', 'welcome'), ['r1', 'r2']],
+    ['keeps the start tab once typed into', tab('w', 'welcome!', undefined, 'welcome'), ['r1', 'r2', 'w']],
+  ])('%s', (_name, start, expected) => {
+    const next = tabsReducer({ tabs: [start], activeId: 'w' }, { type: 'restore', tabs: restored, activeId: 'r2', replacing: 'w' });
+    expect(ids(next)).toEqual(expected);
+    expect(next.activeId).toBe('r2');
+  });
+
+  it('goes before tabs that came meanwhile (recovered ones) and keeps them', () => {
+    const state: TabsState = { tabs: [tab('w'), tab('rec', 'unsaved', undefined, '')], activeId: 'rec' };
+    const next = tabsReducer(state, { type: 'restore', tabs: restored, activeId: 'r1', replacing: 'w' });
+    expect(ids(next)).toEqual(['r1', 'r2', 'rec']);
+    expect(next.activeId).toBe('r1');
+  });
+
+  it('changes nothing when no document could be opened', () => {
+    const state: TabsState = { tabs: [tab('w')], activeId: 'w' };
+    expect(tabsReducer(state, { type: 'restore', tabs: [], activeId: 'x', replacing: 'w' })).toBe(state);
+  });
+});
+
 describe('moving between tabs', () => {
   it.each([
     ['a', 1, 'b'],

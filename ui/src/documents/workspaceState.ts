@@ -45,7 +45,8 @@ export type TabsAction =
   | { type: 'edit'; id: string; text: string }
   | { type: 'saved'; id: string; written: string; path?: string; stamp?: DiskStamp }
   | { type: 'update'; id: string; change: (tab: DocumentTab) => DocumentTab }
-  | { type: 'add'; tabs: DocumentTab[]; activate: boolean };
+  | { type: 'add'; tabs: DocumentTab[]; activate: boolean }
+  | { type: 'restore'; tabs: DocumentTab[]; activeId: string; replacing: string };
 
 // Tabs are made by the caller (ids and clocks are impure) and only placed here,
 // so the reducer stays a pure function of its inputs.
@@ -104,7 +105,18 @@ export function tabsReducer(state: TabsState, action: TabsAction): TabsState {
       const tabs = [...state.tabs, ...action.tabs];
       return { tabs, activeId: action.activate ? action.tabs[0].id : state.activeId };
     }
+    case 'restore': {
+      // The last session goes before whatever came meanwhile, and takes the
+      // place of the start's own tab unless that was typed into.
+      if (action.tabs.length === 0) return state;
+      const stays = state.tabs.filter((t) => t.id !== action.replacing || t.filePath !== undefined || isEdited(t));
+      return { tabs: [...action.tabs, ...stays], activeId: action.activeId };
+    }
   }
+}
+
+function isEdited(tab: DocumentTab): boolean {
+  return tab.content !== tab.savedContent;
 }
 
 function closeTab(state: TabsState, id: string, replacement: DocumentTab): TabsState {

@@ -1,7 +1,7 @@
-import { forwardRef, startTransition, useCallback, useEffect, useImperativeHandle, useMemo, useState } from 'react';
+import { forwardRef, startTransition, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
 import CodeMirror from '@uiw/react-codemirror';
 import { oneDark } from '@codemirror/theme-one-dark';
-import type { EditorView } from '@codemirror/view';
+import { EditorView } from '@codemirror/view';
 import type { Settings } from '../settings/settings';
 import { lineBreakOf, withLineBreaks } from '../base/lineEndings';
 import { changeReporter, editBetween, flushChanges } from './changeReporter';
@@ -44,6 +44,14 @@ export interface EditorHandle {
   replaceText(text: string): void;
   /** How `after` differs from `before`, both texts this editor handed out; undefined when it does not know. */
   editBetween(before: string, after: string): TextEdit | undefined;
+  /** Where the cursor and the view stand now; undefined while the editor is not drawn yet. */
+  place(): EditorPlace | undefined;
+}
+
+/** The cursor and the first line shown, as offsets into the text. */
+export interface EditorPlace {
+  cursor: number;
+  top: number;
 }
 
 export interface EditorPaneProps {
@@ -62,6 +70,10 @@ export interface EditorPaneProps {
   viewSignal?: EditorViewSignal;
   /** Where Vim keys (the `vimKeys` setting) report the mode and send `:w`. */
   vim?: VimHooks;
+  /** Where the cursor and the view start, as the tab last left them. */
+  initialPlace?: EditorPlace;
+  /** Told where the cursor and the view stood when the editor goes (its tab is no longer shown). */
+  onLeave?: (place: EditorPlace) => void;
 }
 
 /**
@@ -179,6 +191,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   );
 
   useScrollReporter(view, props.onScroll);
+  const lastTop = useKeptTop(view, props.initialPlace, props.onLeave);
 
   const { viewSignal } = props;
   useEffect(() => (view && viewSignal ? viewSignal.attach(view) : undefined), [view, viewSignal]);
@@ -226,8 +239,9 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         if (view) replaceText(view, text);
       },
       editBetween: (before, after) => (view ? editBetween(view, before, after) : undefined),
+      place: () => (view ? { cursor: view.state.selection.main.head, top: lastTop.current } : undefined),
     }),
-    [view, cursorReport],
+    [view, cursorReport, lastTop],
   );
 
   const classes = ['editor-pane'];
@@ -248,3 +262,41 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
     </div>
   );
 });
+
+/**
+ * Puts the cursor and the view where `initial` says once the view exists,
+ * follows the first line shown as the user scrolls, and tells `onLeave` both
+ * as the editor goes. The line is followed on scroll, not read on leaving:
+ * by then the view may be out of the page, with nothing left to measure.
+ */
+function useKeptTop(
+  view: EditorView | null,
+  initial: EditorPlace | undefined,
+  onLeave: ((place: EditorPlace) => void) | undefined,
+): { readonly current: number } {
+  const [start] = useState(initial);
+  const lastTop = useRef(start?.top ?? 0);
+  const leave = useLatest(onLeave);
+  useEffect(() => {
+    if (!view) return;
+    if (start) {
+      const length = view.state.doc.length;
+      const top = view.state.doc.lineAt(Math.min(start.top, length)).from;
+      lastTop.current = top;
+      view.dispatch({
+        selection: { anchor: Math.min(start.cursor, length) },
+        effects: EditorView.scrollIntoView(top, { y: 'start' }),
+      });
+    }
+    const scroller = view.scrollDOM;
+    const follow = () => {
+      lastTop.current = view.lineBlockAtHeight(scroller.getBoundingClientRect().top - view.documentTop).from;
+    };
+    scroller.addEventListener('scroll', follow, { passive: true });
+    return () => {
+      scroller.removeEventListener('scroll', follow);
+      leave.current?.({ cursor: view.state.selection.main.head, top: lastTop.current });
+    };
+  }, [view, start, leave]);
+  return lastTop;
+}

@@ -72,6 +72,14 @@ export function startupSettings(): unknown {
   return window.__velloranStartup?.settings ?? null;
 }
 
+/**
+ * The tabs of the window the user last closed, as the host stored them; null
+ * when there are none (or no host to keep them).
+ */
+export function startupSession(): unknown {
+  return window.__velloranStartup?.session ?? null;
+}
+
 export async function setSettings(settings: unknown): Promise<void> {
   await invoke('set_settings', { settings });
 }
@@ -140,10 +148,16 @@ export async function enableSpellChecking(): Promise<void> {
 const openExternalEvent = 'file://open-external';
 const openTextEvent = 'file://open-text';
 
-/** Subscribes to documents the system asked the program to open; returns the unsubscribe. */
-export function onOpenExternal(handler: (path: string) => void): Promise<() => void> {
+/**
+ * Subscribes to documents the system asked the program to open (its command
+ * line, a later start's, the file manager), in the order to open them;
+ * returns the unsubscribe.
+ */
+export function onOpenExternal(handler: (paths: string[]) => void): Promise<() => void> {
   return transport().listen(openExternalEvent, (payload) => {
-    if (typeof payload === 'string') handler(payload);
+    const paths = typeof payload === 'string' ? [payload] : Array.isArray(payload) ? payload : [];
+    const named = paths.filter((path): path is string => typeof path === 'string');
+    if (named.length > 0) handler(named);
   });
 }
 
@@ -166,8 +180,9 @@ export function onCloseRequested(handler: () => void): Promise<() => void> {
   return transport().listen('window://close-requested', () => handler());
 }
 
-export async function answerClose(close: boolean): Promise<void> {
-  await transport().shell('close_answer', { close });
+/** With an agreed close, `session` is what the next start opens again. */
+export async function answerClose(close: boolean, session?: unknown): Promise<void> {
+  await transport().shell('close_answer', close && session !== undefined ? { close, session } : { close });
 }
 
 function dialogPath(answer: unknown): string | undefined {

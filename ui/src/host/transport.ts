@@ -31,6 +31,7 @@ export interface DialogFilter {
 /** What the host read for the page before it started; see startupSettings. */
 interface StartupRecord {
   settings?: unknown;
+  session?: unknown;
 }
 
 /** The host's channels, defined by its script in the top frame only. */

@@ -231,6 +231,7 @@ function StartupSection({ working, change }: SectionProps) {
         on={working.vaultOpenByDefault}
         onFlip={(on) => change('vaultOpenByDefault', on)}
       />
+      <Switch label="Reopen last session" on={working.restoreSession} onFlip={(on) => change('restoreSession', on)} />
     </>
   );
 }

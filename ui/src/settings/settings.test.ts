@@ -39,6 +39,8 @@ describe('loading the settings', () => {
     ['every switch flipped', { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }, { wysiwyg: true, wordWrap: false, vaultOpenByDefault: true }],
     ['Vim keys switched on', { vimKeys: true }, { vimKeys: true }],
     ['a record from before Vim keys', { themeName: 'nord', wysiwyg: true }, { themeName: 'nord', wysiwyg: true, vimKeys: false }],
+    ['the last session switched off', { restoreSession: false }, { restoreSession: false }],
+    ['a record from before sessions reopen', { vimKeys: true }, { vimKeys: true, restoreSession: true }],
   ])('%s', (_name, answer, expected) => {
     stored.mockReturnValue(answer);
     expect(loadSettings()).toEqual({ ...defaultSettings, ...expected });
@@ -94,6 +96,7 @@ describe('guarding a hand-edited record', () => {
     ['switch as text', { showLineNumbers: 'false' }],
     ['switch as number', { spellCheck: 1 }],
     ['Vim keys as text', { vimKeys: 'true' }],
+    ['session switch as text', { restoreSession: 'no' }],
     ['unknown startup view', { startupView: 'both' }],
     ['startup view of the wrong type', { startupView: ['split'] }],
   ])('%s falls back to that field default alone', (_name, record) => {

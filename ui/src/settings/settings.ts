@@ -27,6 +27,8 @@ export interface Settings {
   aiPaneWidth: number;
   /** The editor takes Vim's modal keys. */
   vimKeys: boolean;
+  /** A plain start opens the documents of the window last closed. */
+  restoreSession: boolean;
   [unknownKey: string]: unknown;
 }
 
@@ -55,6 +57,7 @@ export const defaultSettings: Readonly<Settings> = Object.freeze({
   outlinePaneWidth: 280,
   aiPaneWidth: 280,
   vimKeys: false,
+  restoreSession: true,
 });
 
 /** Themes in the order Toggle theme and the settings dialog walk them. */
@@ -163,6 +166,7 @@ const fieldChecks: Record<KnownField, Check> = {
   outlinePaneWidth: integerIn(paneWidthRange),
   aiPaneWidth: integerIn(paneWidthRange),
   vimKeys: isBoolean,
+  restoreSession: isBoolean,
 };
 
 /**

@@ -21,6 +21,8 @@ import type { VimHooks } from '../editor/vimKeys';
 import { useExternalDocuments } from '../documents/useExternalDocuments';
 import { useFileDrop } from '../documents/useFileDrop';
 import { useCloseGuard } from '../documents/useCloseGuard';
+import { useSessionRestore } from '../documents/useSessionRestore';
+import { sessionOf, type EditorPlace } from '../documents/sessionRecord';
 import { useRecoveryJournal } from '../documents/useRecoveryJournal';
 import { useDiskWatch } from '../documents/useDiskWatch';
 import { DiskChangeBar } from '../documents/DiskChangeBar';
@@ -73,6 +75,8 @@ export function Workspace() {
   const editor = useRef<EditorHandle | null>(null);
   const saveConflicts = useRef<SaveConflicts | null>(null);
   const docs = useDocuments(show, editor, saveConflicts);
+  // Where each tab's editor last stood, by tab id; the editor shown keeps its own until it goes.
+  const [places] = useState(() => new Map<string, EditorPlace>());
   const journal = useRecoveryJournal(docs, show);
   const disk = useDiskWatch(docs, show);
   const merging = useMergeFlow(docs, disk.merge, show);
@@ -256,10 +260,26 @@ export function Workspace() {
     };
   }, []);
 
-  const startupDocumentComing = useExternalDocuments(act.openPath, docs.openText);
+  const session = useSessionRestore(docs, places, show, settings.restoreSession);
+  // What the system hands over opens after the last session, so it lands last and shown.
+  const [afterSession] = useState(() => ({
+    openPath: (path: string) => session.restored.then(() => act.openPath(path)),
+    openText: (text: string) => void session.restored.then(() => docs.openText(text)),
+  }));
+  const externalComing = useExternalDocuments(afterSession.openPath, afterSession.openText);
+  const startupDocumentComing = externalComing || session.restoring;
 
   useFileDrop(docs.openText);
-  useCloseGuard(() => docs.current().tabs.filter(isDirty).length, journal.flush);
+  useCloseGuard(
+    () => docs.current().tabs.filter(isDirty).length,
+    journal.flush,
+    () => {
+      const state = docs.current();
+      const place = editor.current?.place();
+      if (place) places.set(state.activeId, place);
+      return sessionOf(state, places);
+    },
+  );
 
   useGlobalShortcuts(commandActions);
 
@@ -384,6 +404,8 @@ export function Workspace() {
                       wysiwyg={settings.wysiwyg}
                       viewSignal={editorViewSignal}
                       vim={vimHooks}
+                      initialPlace={places.get(active.id)}
+                      onLeave={(place) => places.set(active.id, place)}
                     />
                   </Suspense>
                 </PaneBoundary>

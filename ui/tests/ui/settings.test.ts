@@ -51,6 +51,7 @@ const steps: [string, string, (page: Page) => Promise<void>, string, unknown][] 
   ['Startup', 'the outline switch', (p) => switchFor(p, 'Show outline panel on startup').click(), 'outlineOpenByDefault', true],
   ['Startup', 'the AI switch', (p) => switchFor(p, 'Show AI panel on startup').click(), 'aiOpenByDefault', true],
   ['Startup', 'the vault switch', (p) => switchFor(p, 'Show vault panel on startup').click(), 'vaultOpenByDefault', true],
+  ['Startup', 'the session switch', (p) => switchFor(p, 'Reopen last session').click(), 'restoreSession', false],
 ];
 
 describe('settings dialog', { timeout: 120_000 }, () => {

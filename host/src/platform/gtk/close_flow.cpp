@@ -28,6 +28,7 @@ void GtkShell::on_window_destroyed(GtkWidget*, gpointer self)
     shell->m_window_gone = true;
     shell->m_view = nullptr;
     shell->cancel_close_timer();
+    shell->release_instance_name();
     // The process ends with its window, a moment later so that replies and
     // the window's disappearance are flushed first.
     g_timeout_add(static_cast<guint>(exit_delay.count()),

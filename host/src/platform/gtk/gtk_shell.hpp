@@ -26,16 +26,19 @@ inline constexpr const char* page_origin = "velloran://app";
 
 class GtkShell final : public Shell {
 public:
-    GtkShell(ShellConfig config, PageKey key);
+    /// `application`, when there is one, is registered as the primary instance.
+    GtkShell(ShellConfig config, PageKey key, GtkApplication* application);
     ~GtkShell() override;
 
 protected:
     void set_invoke_handler_impl(InvokeHandler handler) override;
+    void set_open_handler_impl(OpenHandler handler) override;
     void show_impl() override;
     void emit_impl(std::string_view event, const json& payload) override;
     void emit_when_listening_impl(std::string_view event, const json& payload) override;
     void run_in_pool_impl(std::move_only_function<Outcome()> work, Reply reply) override;
     void after_impl(std::chrono::milliseconds delay, std::move_only_function<void()> task) override;
+    void add_recent_document_impl(std::string_view path) override;
     int run_impl() override;
 
 private:
@@ -46,6 +49,9 @@ private:
     static gboolean on_listen(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_first_script(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self);
+    static void on_application_open(GApplication*, GFile** files, gint count, gchar* hint, gpointer self);
+    static void on_application_activate(GApplication*, gpointer self);
+    static void on_open_text(GSimpleAction*, GVariant* text, gpointer self);
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
     static void on_window_destroyed(GtkWidget*, gpointer self);
     static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
@@ -53,6 +59,13 @@ private:
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer self);
 
+    /// Answers later starts of the same instance: their files, their text, and
+    /// bringing the window to the front.
+    void serve_later_starts();
+    /// Gives up the instance's name on the bus, so a start from now on opens
+    /// a window of its own instead of handing its files to one that is going.
+    void release_instance_name();
+    void bring_to_front();
     void build_window();
     void build_web_view();
     /// Adds the page's scripts and handles its messages; before the view exists.
@@ -70,6 +83,9 @@ private:
     /// What a message must begin with to be the page's own (see page_key.hpp).
     PageKey m_key;
     InvokeHandler m_invoke;
+    OpenHandler m_open;
+    /// The registered primary instance; null when this start runs on its own.
+    GtkApplication* m_application = nullptr;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
     WebKitWebContext* m_context = nullptr;
@@ -94,6 +110,25 @@ void register_page_scheme(WebKitWebContext* context, const resources::Table& pag
 /// Refuses every navigation but the page's own documents, and removes the
 /// context-menu entries that would leave or reload the page. UI thread.
 void install_navigation_policy(WebKitWebView* view);
+
+/// Runs the body of a callback the toolkit calls: no exception may unwind
+/// through GTK or WebKit. A reply still held is answered by its destructor.
+template <typename Body>
+void guarded(Body&& body) noexcept
+{
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+/// The action a later start's standard input arrives by, its text the parameter.
+inline constexpr const char* open_text_action = "open-text";
+
+/// Registers `application` on the session bus; a start that finds another
+/// process holding the name hands `hand_over` to it and answers true (this
+/// process is done). False when this process is the primary instance. UI thread.
+result<bool> hand_over_to_running_instance(GApplication* application, const ShellConfig::HandOver& hand_over);
 
 /// Builds a Reply that answers a script message (keeps the message alive). UI thread.
 Reply reply_to(WebKitScriptMessageReply* reply, JSCValue* value);

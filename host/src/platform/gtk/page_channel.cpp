@@ -32,17 +32,6 @@ void add_script(WebKitUserContentManager* content, std::string_view source)
     webkit_user_script_unref(script);
 }
 
-// Runs the body of a callback the toolkit calls: no exception may unwind
-// through GTK or WebKit. A reply still held is answered by its destructor.
-template <typename Body>
-void guarded(Body&& body) noexcept
-{
-    try {
-        body();
-    } catch (...) {
-    }
-}
-
 // Answers a call from the page: `handle` gets the message without its key and
 // the reply owed; a message from anywhere but the page's own script is refused.
 template <typename Handle>
@@ -74,7 +63,9 @@ void GtkShell::open_page_channel()
     // First: the page's channels, which the other scripts use.
     add_script(m_content, scripts::bridge(m_key));
     add_script(m_content, scripts::events(m_config.held_events));
-    add_script(m_content, scripts::startup(m_config.startup_settings));
+    const auto& session = m_config.startup_session;
+    add_script(m_content, scripts::startup(m_config.startup_settings,
+        session.tabs.empty() ? json() : json(commands::session_to_json(session))));
     add_script(m_content, scripts::link_opener());
     handle_messages(m_content, "invoke", G_CALLBACK(on_invoke_message), this);
     handle_messages(m_content, "shell", G_CALLBACK(on_shell_message), this);
@@ -104,6 +95,14 @@ void GtkShell::emit_when_listening_impl(std::string_view event, const json& payl
 {
     if (m_listening.contains(event)) {
         emit_impl(event, payload);
+        return;
+    }
+    auto waiting = m_waiting_events.find(event);
+    if (waiting != m_waiting_events.end() && waiting->second.is_array() && payload.is_array()) {
+        // Documents handed over by a later start while the page still loads
+        // join those it was started with.
+        for (const auto& item : payload)
+            waiting->second.push_back(item);
         return;
     }
     m_waiting_events.insert_or_assign(std::string(event), payload);
@@ -216,7 +215,7 @@ void GtkShell::handle_shell_request(ShellRequest request, Reply reply)
     } else if (auto* answer = std::get_if<CloseAnswer>(&request)) {
         reply.send(json(nullptr));
         if (answer->close && m_config.on_close_agreed)
-            m_config.on_close_agreed();
+            m_config.on_close_agreed(answer->session);
         step(m_close.on_answer(answer->close));
     } else if (auto* watch = std::get_if<WatchFilesRequest>(&request)) {
         if (m_watcher)

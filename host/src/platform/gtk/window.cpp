@@ -2,7 +2,9 @@
 // shell's other concerns have a file each: the page's channels
 // (page_channel.cpp), what the view may show (navigation_policy.cpp), the task
 // pool (task_pool.cpp), closing (close_flow.cpp), the page's alert and confirm
-// (dialogs.cpp) and WebDriver sessions (automation.cpp).
+// (dialogs.cpp), WebDriver sessions (automation.cpp), later starts of the
+// same instance (instance.cpp) and the desktop's recent files
+// (recent_documents.cpp).
 
 #include "platform/gtk/gtk_shell.hpp"
 
@@ -24,10 +26,28 @@ result<std::unique_ptr<Shell>> create_shell(ShellConfig config, int& argc, char*
     }
     if (!config.page)
         return std::unexpected(std::string("no page to show"));
+    GtkApplication* application = nullptr;
+    if (!config.instance_id.empty() && g_application_id_is_valid(config.instance_id.c_str())) {
+        application = gtk_application_new(config.instance_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+        auto handed = gtk::hand_over_to_running_instance(G_APPLICATION(application), config.hand_over);
+        // Kept, not unreferenced: GApplication warns when a registered
+        // application is finalised outside g_application_run, and this
+        // process ends now anyway.
+        if (handed && *handed)
+            return std::unique_ptr<Shell>();
+        if (!handed) {
+            // The name could not be had (the bus failed part-way): this start
+            // runs on its own rather than not at all.
+            g_printerr("velloran-pro: running as a separate instance: %s\n", handed.error().c_str());
+            g_clear_object(&application);
+        }
+    }
     auto key = PageKey::generate();
-    if (!key)
+    if (!key) {
+        g_clear_object(&application);
         return std::unexpected(std::string("no random bytes for the page's key"));
-    return std::make_unique<gtk::GtkShell>(std::move(config), std::move(*key));
+    }
+    return std::make_unique<gtk::GtkShell>(std::move(config), std::move(*key), application);
 }
 
 } // namespace velloran::platform
@@ -46,8 +66,10 @@ void on_zoom_changed(WebKitWebView* view, GParamSpec*, gpointer)
 
 } // namespace
 
-GtkShell::GtkShell(ShellConfig config, PageKey key) : m_config(std::move(config)), m_key(std::move(key))
+GtkShell::GtkShell(ShellConfig config, PageKey key, GtkApplication* application)
+    : m_config(std::move(config)), m_key(std::move(key)), m_application(application)
 {
+    serve_later_starts();
     if (m_config.watched_files)
         m_watcher = std::make_unique<FileWatcher>(m_config.watched_files, [this](const auto& change) {
             emit_impl(file_changed_event, file_changed_payload(change));
@@ -61,6 +83,8 @@ GtkShell::~GtkShell()
         gtk_widget_destroy(m_window);
     if (m_content)
         g_object_unref(m_content);
+    // m_application stays for the rest of the process (see create_shell);
+    // its name was given up with the window.
 }
 
 void GtkShell::set_invoke_handler_impl(InvokeHandler handler) { m_invoke = std::move(handler); }
@@ -81,6 +105,10 @@ void GtkShell::build_window()
 {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     auto* window = GTK_WINDOW(m_window);
+    // The application then knows its window, and gives a later start's
+    // startup notice to it when it comes to the front.
+    if (m_application)
+        gtk_window_set_application(window, m_application);
     gtk_window_set_title(window, m_config.title.c_str());
     gtk_window_set_icon_name(window, m_config.program_name.c_str());
     gtk_window_set_default_size(window, m_config.width, m_config.height);

@@ -5,8 +5,11 @@
 // editor text size) is kept as window.__velloranFirstFrame for the end-to-end
 // check that it was drawn in the stored settings. "document-shown": the first
 // frame painted with the start-up benchmark's document in an editor (it
-// begins with a paragraph of its own words). The bare floor window runs this
-// same script, so both are marked alike.
+// begins with a paragraph of its own words). "handed-over-N": the first frame
+// painted with a document whose first line is "# Handed over N", for the
+// benchmark of a later start handing its document to the running window
+// against a cold start with it. The bare floor window runs this same script,
+// so both are marked alike.
 (() => {
   const post = (label) => window.webkit.messageHandlers.velloranFirstScript.postMessage(label);
   post('document-start');
@@ -43,4 +46,15 @@
     requestAnimationFrame(() => setTimeout(() => post('document-shown'), 0));
   });
   watcher.observe(document, { childList: true, subtree: true, characterData: true });
+
+  const handedOver = new Set();
+  new MutationObserver(() => {
+    for (const content of document.querySelectorAll('.cm-content')) {
+      const first = content.querySelector('.cm-line');
+      const match = first && /^# Handed over (\d+)$/.exec(first.textContent);
+      if (!match || handedOver.has(match[1])) continue;
+      handedOver.add(match[1]);
+      requestAnimationFrame(() => setTimeout(() => post('handed-over-' + match[1]), 0));
+    }
+  }).observe(document, { childList: true, subtree: true, characterData: true });
 })();

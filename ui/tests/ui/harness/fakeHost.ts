@@ -33,6 +33,8 @@ export interface FakeHostSetup {
    * once the page listens.
    */
   startupDocument?: string;
+  /** The last session's record, handed to the page before it starts as the host does. */
+  session?: unknown;
   vaultRoot?: string | null;
   /** What runs that ended without cleaning up left behind, answered by `recover_documents`. */
   recovery?: { documents?: FakeRecoveredDocument[]; unreadable?: string[]; journaling?: boolean };
@@ -165,7 +167,10 @@ export function installFakeHost(setup: FakeHostSetup): void {
   // The start-up record, as the host's document-start script defines it.
   const startupSettings = 'get_settings' in state.failures ? null : state.hasSettings ? state.settings : {};
   Object.defineProperty(window, '__velloranStartup', {
-    value: Object.freeze({ settings: JSON.parse(JSON.stringify(startupSettings ?? null)) }),
+    value: Object.freeze({
+      settings: JSON.parse(JSON.stringify(startupSettings ?? null)),
+      session: JSON.parse(JSON.stringify(setup.session ?? null)),
+    }),
   });
 
   const exists = (path: string) => path in state.files || path in state.binaryFiles || state.folders.includes(path);
