@@ -27,6 +27,7 @@ import { DiskChangeBar } from '../documents/DiskChangeBar';
 import { diskChangeMessage } from '../documents/diskChanges';
 import { useStableActions } from '../base/useStableActions';
 import { useEditorFocus } from './useEditorFocus';
+import { useRegionCycle } from './useRegionCycle';
 import { activeTab } from '../documents/workspaceState';
 import { Toolbar } from './Toolbar';
 import { TabBar } from './TabBar';
@@ -157,10 +158,7 @@ export function Workspace() {
     togglePalette: () => setPaletteOpen((open) => !open),
     closePalette: () => setPaletteOpen(false),
     openSettings: () => setSettingsOpen(true),
-    closeSettings: () => {
-      setSettingsOpen(false);
-      focusEditor();
-    },
+    closeSettings: () => setSettingsOpen(false),
     find: () => {
       setFindOpen(true);
       setFindRequest((n) => n + 1);
@@ -252,6 +250,7 @@ export function Workspace() {
   useCloseGuard(() => docs.current().tabs.filter(isDirty).length, journal.flush);
 
   useGlobalShortcuts(commandActions);
+  useRegionCycle();
 
   return (
     <div className={focusMode ? 'app focus-active' : 'app'}>
