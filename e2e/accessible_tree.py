@@ -17,12 +17,22 @@ WANTED_STATES = {
     pyatspi.STATE_PRESSED: "pressed",
     pyatspi.STATE_SELECTED: "selected",
     pyatspi.STATE_FOCUSED: "focused",
+    pyatspi.STATE_FOCUSABLE: "focusable",
+    pyatspi.STATE_ACTIVE: "active",
     pyatspi.STATE_MODAL: "modal",
     pyatspi.STATE_CHECKED: "checked",
     pyatspi.STATE_EDITABLE: "editable",
     pyatspi.STATE_MULTI_LINE: "multi-line",
     pyatspi.STATE_SHOWING: "showing",
 }
+
+# Whose text is read out with them: fields, and the bars and regions whose
+# figures a user asks for (the status bar's counts), which hold their text in
+# their descendants.
+TEXT_ROLES = ("entry", "text", "password text")
+CONTAINER_ROLES = ("landmark", "status bar")
+# Listed even without a name: the toast's live region has none.
+UNNAMED_ROLES = ("status bar", "dialog", "combo box", "list box", "list item")
 
 
 def find_window(title):
@@ -42,6 +52,21 @@ def text_of(node):
     except NotImplementedError:
         return None
     return text.getText(0, text.characterCount)
+
+
+def all_text(node, depth=0):
+    """The text a container shows, gathered from its descendants when it has none of its own."""
+    own = text_of(node)
+    if own is not None and own.strip("\ufffc \n"):
+        return own
+    if depth > MAX_DEPTH:
+        return ""
+    parts = []
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            parts.append(all_text(child, depth + 1))
+    return " ".join(part for part in parts if part)
 
 
 def lines_of(node):
@@ -70,11 +95,13 @@ def walk(node, depth, out):
     except Exception:  # an object that left the tree while it was read
         return
     entry = {"role": role, "name": name, "states": [label for state, label in WANTED_STATES.items() if states.contains(state)]}
-    if role in ("entry", "text", "password text") or "editable" in entry["states"]:
+    if role in CONTAINER_ROLES:
+        entry["text"] = all_text(node)
+    elif role in TEXT_ROLES or "editable" in entry["states"]:
         entry["text"] = text_of(node)
         if "multi-line" in entry["states"]:
             entry["lines"] = lines_of(node)
-    if name or "text" in entry:
+    if name or "text" in entry or role in UNNAMED_ROLES:
         out.append(entry)
     for index in range(node.childCount):
         try:
