@@ -5,10 +5,11 @@ const items = (box: HTMLElement, selector: string) =>
 
 /**
  * One Tab stop for a whole bar: the arrow keys, Home and End move the focus
- * among its items, and Tab leaves the bar from the item last focused (or the
- * `current` one, such as the selected tab, until the user moves). The items'
- * `tabindex` is written here, after every render, so React must not set it.
- * Give the bar `ref` and `onKeyDown`.
+ * among its items (those matching `selector`), and Tab leaves the bar at once.
+ * The keys come back in at the item matching `current` when there is one (the
+ * selected tab), else at the item last moved to, else at the first. The
+ * items' `tabindex` is written here after every render, so React must not set
+ * it. Give the bar `ref` and `onKeyDown`.
  */
 export function useRovingFocus<T extends HTMLElement>(selector: string, current?: string) {
   const ref = useRef<T>(null);
@@ -59,7 +60,7 @@ export function useRovingFocus<T extends HTMLElement>(selector: string, current?
   return { ref: ref as RefObject<T>, onKeyDown };
 }
 
-/** Whatever takes the roving stop: for a bar given to `useRovingFocus`, the item the keys go to first. */
+/** The item of a bar given to `useRovingFocus` that Tab reaches, where the keys come back in. */
 export function rovingStop(box: Element | null): HTMLElement | null {
   return box?.querySelector<HTMLElement>('[tabindex="0"]') ?? null;
 }
