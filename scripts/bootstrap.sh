@@ -26,9 +26,9 @@ test_packages=(
   # The end-to-end runs: an X server, WebKitWebDriver, real input, the
   # clipboard, the printed PDF, the window-close helper.
   xvfb xauth webkit2gtk-driver xdotool xclip poppler-utils python3
-  # The accessibility bus and a client of it, to read the window as a screen
-  # reader does.
-  at-spi2-core python3-pyatspi
+  # A private session bus (dbus-run-session) with its accessibility bus, and
+  # a client of that bus, to read the window as a screen reader does.
+  dbus-daemon at-spi2-core python3-pyatspi
   # The browser flows (through playwright-core, no browser downloaded), the
   # DOCX export opened in Writer, the search benchmark's baseline.
   chromium libreoffice-writer-nogui ripgrep
