@@ -13,4 +13,5 @@ import './shared_program/panels.mjs';
 import './shared_program/disk_changes.mjs';
 import './shared_program/typing_stress.mjs';
 import './shared_program/vimKeys.mjs';
+import './shared_program/keyboard.mjs';
 import './shared_program/window_security.mjs';

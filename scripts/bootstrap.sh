@@ -24,9 +24,12 @@ test_packages=(
   # The sanitizers' and the fuzz target's compiler and runtime.
   clang-16 libclang-rt-16-dev
   # The end-to-end runs: an X server, WebKitWebDriver, real input, the
-  # clipboard, the printed PDF, the window-close helper, a private session
-  # bus for the one-window-for-every-file checks.
-  xvfb xauth webkit2gtk-driver xdotool xclip poppler-utils python3 dbus-daemon
+  # clipboard, the printed PDF, the window-close helper.
+  xvfb xauth webkit2gtk-driver xdotool xclip poppler-utils python3
+  # A private session bus (dbus-run-session) for the one-window-for-every-file
+  # checks, with its accessibility bus and a client of that bus, to read the
+  # window as a screen reader does.
+  dbus-daemon at-spi2-core python3-pyatspi
   # The browser flows (through playwright-core, no browser downloaded), the
   # DOCX export opened in Writer, the search benchmark's baseline.
   chromium libreoffice-writer-nogui ripgrep

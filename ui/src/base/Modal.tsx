@@ -1,5 +1,6 @@
 import type { KeyboardEvent, ReactNode } from 'react';
 import { useDialogFocus } from './useDialogFocus';
+import { useFocusReturn } from './useFocusReturn';
 import './modal.css';
 
 export interface BackdropProps {
@@ -42,10 +43,12 @@ export interface ModalProps {
 
 /**
  * A modal dialog's frame: the backdrop and a box that takes the focus when it
- * appears and keeps Tab among its own controls.
+ * appears, keeps Tab among its own controls and gives the focus back to where
+ * it was when it goes.
  */
 export function Modal({ label, className, onClose, onEscape, children }: ModalProps) {
   const { ref, onKeyDown: trapTab } = useDialogFocus<HTMLDivElement>();
+  useFocusReturn();
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (onEscape) {

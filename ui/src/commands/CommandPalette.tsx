@@ -4,6 +4,7 @@ import type { Command } from './commandList';
 import { filterCommands } from './paletteFilter';
 import { Icon } from '../base/Icon';
 import { Backdrop } from '../base/Modal';
+import { useFocusReturn } from '../base/useFocusReturn';
 import './palette.css';
 
 export interface CommandPaletteProps {
@@ -18,12 +19,16 @@ export function CommandPalette({ open, commands, onClose }: CommandPaletteProps)
   return open ? <PalettePanel commands={commands} onClose={onClose} /> : null;
 }
 
+const listId = 'cmd-palette-list';
+const optionId = (index: number) => `cmd-palette-option-${index}`;
+
 function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) {
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
   const input = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const results = useMemo(() => filterCommands(commands, query), [commands, query]);
+  useFocusReturn();
 
   useEffect(() => input.current?.focus(), []);
 
@@ -79,6 +84,7 @@ function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) 
       <div
         className="cmd-palette"
         role="dialog"
+        aria-modal="true"
         aria-label="Command palette"
         onKeyDown={onKeyDown}
         onMouseDown={keepFocusInField}
@@ -88,6 +94,12 @@ function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) 
           <input
             ref={input}
             className="cmd-input"
+            role="combobox"
+            aria-label="Command"
+            aria-expanded={results.length > 0}
+            aria-controls={listId}
+            aria-autocomplete="list"
+            aria-activedescendant={results.length > 0 ? optionId(selected) : undefined}
             placeholder="Type a command…"
             value={query}
             spellCheck={false}
@@ -101,10 +113,11 @@ function PalettePanel({ commands, onClose }: Omit<CommandPaletteProps, 'open'>) 
         {results.length === 0 ? (
           <div className="cmd-empty">No matching commands.</div>
         ) : (
-          <div className="cmd-list" ref={list} role="listbox">
+          <div className="cmd-list" ref={list} role="listbox" id={listId} aria-label="Commands">
             {results.map((command, i) => (
               <div
                 key={command.id}
+                id={optionId(i)}
                 className={i === selected ? 'cmd-item active' : 'cmd-item'}
                 role="option"
                 aria-selected={i === selected}

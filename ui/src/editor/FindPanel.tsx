@@ -90,13 +90,14 @@ export const FindPanel = memo(function FindPanel({ open, view, onClose, store, f
   const keepFocus = (event: MouseEvent) => event.preventDefault();
 
   return (
-    <div className="find-panel" ref={panel} onMouseDown={keepFocus}>
+    <div className="find-panel" ref={panel} role="search" aria-label="Find and replace" onMouseDown={keepFocus}>
       <div className="find-row">
         <button
           type="button"
           className="find-arrow"
           title={replaceShown ? 'Hide replace' : 'Show replace'}
           aria-label={replaceShown ? 'Hide replace' : 'Show replace'}
+          aria-expanded={replaceShown}
           onClick={() => update({ replaceShown: !replaceShown })}
         >
           <Icon name={replaceShown ? 'chevron-down' : 'chevron-right'} size={12} />
@@ -104,6 +105,7 @@ export const FindPanel = memo(function FindPanel({ open, view, onClose, store, f
         <input
           ref={findField}
           className="find-input"
+          aria-label="Find"
           placeholder="Find"
           value={find}
           spellCheck={false}
@@ -111,14 +113,14 @@ export const FindPanel = memo(function FindPanel({ open, view, onClose, store, f
           onKeyDown={onFieldKey}
           onMouseDown={(event) => event.stopPropagation()}
         />
-        <span className="find-count">{countLabel(find, count)}</span>
-        <button type="button" className={flagClass(matchCase)} title="Match case" onClick={toggle('matchCase')}>
+        <span className="find-count" aria-live="polite">{countLabel(find, count)}</span>
+        <button type="button" className={flagClass(matchCase)} title="Match case" aria-label="Match case" aria-pressed={matchCase} onClick={toggle('matchCase')}>
           Aa
         </button>
-        <button type="button" className={flagClass(wholeWord)} title="Whole word" onClick={toggle('wholeWord')}>
+        <button type="button" className={flagClass(wholeWord)} title="Whole word" aria-label="Whole word" aria-pressed={wholeWord} onClick={toggle('wholeWord')}>
           ⟦W⟧
         </button>
-        <button type="button" className={flagClass(regexp)} title="Regex" onClick={toggle('regexp')}>
+        <button type="button" className={flagClass(regexp)} title="Regex" aria-label="Regex" aria-pressed={regexp} onClick={toggle('regexp')}>
           .*
         </button>
         <button
@@ -142,6 +144,7 @@ export const FindPanel = memo(function FindPanel({ open, view, onClose, store, f
           <span className="find-arrow" />
           <input
             className="find-input"
+            aria-label="Replace"
             placeholder="Replace"
             value={replace}
             spellCheck={false}
@@ -152,7 +155,7 @@ export const FindPanel = memo(function FindPanel({ open, view, onClose, store, f
           <button type="button" className="find-action" title="Replace next" onClick={() => run(replaceNext)}>
             Replace
           </button>
-          <button type="button" className="find-action" title="Replace all" onClick={() => run(replaceAll)}>
+          <button type="button" className="find-action" title="Replace all" aria-label="Replace all" onClick={() => run(replaceAll)}>
             All
           </button>
         </div>

@@ -2,6 +2,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import { Icon } from '../base/Icon';
 import { filterSlashCommands, type SlashCommand } from './slashCommands';
 import type { SlashMenuPosition } from './slashTrigger';
+import { slashListId, slashOptionId } from './slashMenuKeys';
 import './slashMenu.css';
 
 export interface SlashMenuProps {
@@ -60,10 +61,14 @@ export function SlashMenu({ open, query, position, highlight, onSelect, onHighli
   if (!shown) return null;
   return (
     <div className="slash-menu" ref={menu} style={{ left: position.x, top: position.y }}>
-      <ul className="slash-list">
+      <ul className="slash-list" role="listbox" id={slashListId} aria-label="Insert">
         {entries.map((entry, index) => (
           <li
             key={entry.id}
+            id={slashOptionId(index)}
+            role="option"
+            aria-selected={index === highlight}
+            aria-label={entry.label}
             className={index === highlight ? 'slash-item active' : 'slash-item'}
             onMouseEnter={() => onHighlight(index)}
             // The editor keeps the focus, so its cursor and the trigger stay put.

@@ -84,7 +84,7 @@ export function editorExtensions(
     slashTrigger(reportSlashTrigger),
     slashMenuKeys(),
     config.wysiwyg && !config.focusMode ? markHiding() : [],
-    EditorView.contentAttributes.of({ spellcheck: config.spellCheck ? 'true' : 'false' }),
+    EditorView.contentAttributes.of({ spellcheck: config.spellCheck ? 'true' : 'false', 'aria-label': 'Editor' }),
     paneTheme({
       isDark: config.isDark,
       fontFamily: config.fontFamily,

@@ -1,7 +1,11 @@
 import { Prec, type EditorState, type Extension, type StateCommand, type Transaction } from '@codemirror/state';
-import { keymap } from '@codemirror/view';
+import { EditorView, keymap } from '@codemirror/view';
 import { slashInsertionSpec, type SlashCommand } from './slashCommands';
 import { activeSlashMenu, dismissSlashMenu, moveSlashHighlight } from './slashTrigger';
+
+/** The id of the slash menu's list, and of its entries, as the menu draws them. */
+export const slashListId = 'slash-menu-list';
+export const slashOptionId = (index: number) => `slash-menu-option-${index}`;
 
 /** Replaces the open trigger with `entry`; false when no menu is open. */
 export function chooseSlashEntry(state: EditorState, entry: SlashCommand, dispatch: (tr: Transaction) => void): boolean {
@@ -41,7 +45,7 @@ export const dismissSlash: StateCommand = ({ state, dispatch }) => {
  * workspace's Escape (leaving focus mode) still sees it.
  */
 export function slashMenuKeys(): Extension {
-  return Prec.highest(
+  return [Prec.highest(
     keymap.of([
       { key: 'ArrowDown', run: slashMenuDown },
       { key: 'ArrowUp', run: slashMenuUp },
@@ -49,5 +53,13 @@ export function slashMenuKeys(): Extension {
       { key: 'Tab', run: chooseHighlighted },
       { key: 'Escape', run: dismissSlash },
     ]),
-  );
+  ), slashMenuAria];
 }
+
+// The keys stay in the editor while the menu is open, so the editor tells a
+// screen reader which entry they move over, as a combo box tells its list's.
+const slashMenuAria = EditorView.contentAttributes.of((view) => {
+  const menu = activeSlashMenu(view.state);
+  if (!menu) return null;
+  return { 'aria-controls': slashListId, 'aria-activedescendant': slashOptionId(menu.highlight) };
+});

@@ -31,7 +31,7 @@ export const AiPane = memo(function AiPane({ open, source, readSource, onInsert,
     writeClipboard(readSource()).catch(() => {});
   };
   return (
-    <aside className="ai-pane" style={{ width }}>
+    <aside className="ai-pane" role="region" aria-label="AI Assist" tabIndex={-1} style={{ width }}>
       <div className="pane-header">
         <Icon name="sparkle" size={14} />
         {' AI Assist'}

@@ -39,7 +39,7 @@ export const OutlinePane = memo(function OutlinePane({ open, source, editBetween
 
   if (!open) return null;
   return (
-    <aside className="outline-pane" style={{ width }}>
+    <aside className="outline-pane" role="region" aria-label="Outline" tabIndex={-1} style={{ width }}>
       <div className="pane-header">
         <Icon name="outline" size={14} />
         {' Outline'}

@@ -44,7 +44,7 @@ export function RecentFilesPane({ open, onOpenFile, refreshSignal, width }: Rece
 
   if (!open) return null;
   return (
-    <aside className="sidebar" aria-label="Recent Files" style={{ width }}>
+    <aside className="sidebar" role="region" aria-label="Recent Files" tabIndex={-1} style={{ width }}>
       <div className="sidebar-header">Recent Files</div>
       {paths.length === 0 ? (
         <div className="sidebar-empty">No recent files yet.</div>

@@ -78,7 +78,7 @@ function SettingsPanel({ settings, section, onSection, onClose, onChange }: Sett
         </button>
       </div>
       <div className="settings-body">
-        <nav className="settings-tabs">
+        <nav className="settings-tabs" aria-label="Sections">
           {settingsSections.map(({ id, label, icon }) => (
             <button
               key={id}
@@ -124,6 +124,7 @@ function AppearanceSection({ working, change }: SectionProps) {
               <button
                 key={theme.name}
                 className={theme.name === working.themeName ? 'theme-swatch active' : 'theme-swatch'}
+                aria-label={theme.label}
                 aria-pressed={theme.name === working.themeName}
                 onClick={() => change('themeName', theme.name)}
               >

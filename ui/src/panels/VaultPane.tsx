@@ -41,7 +41,7 @@ export const VaultPane = memo(function VaultPane({ open, onOpenFile, width }: Va
 
   if (!open) return null;
   return (
-    <aside className="vault-pane" style={{ width }}>
+    <aside className="vault-pane" role="region" aria-label="Vault" tabIndex={-1} style={{ width }}>
       <div className="pane-header">
         <Icon name="folder" size={14} />
         {' Vault'}

@@ -222,7 +222,7 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
   }, []);
 
   return (
-    <div className="preview-pane" ref={paneRef} onClick={onClick}>
+    <div className="preview-pane" role="region" aria-label="Preview" tabIndex={-1} ref={paneRef} onClick={onClick}>
       <article
         className="folvex-export"
         ref={articleRef}

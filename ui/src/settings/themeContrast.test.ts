@@ -62,6 +62,10 @@ const pairs: Pair[] = [
   pair('danger button', '--danger', '--bg-panel', plain('--bg-panel')),
   pair('render error', '--danger', '--bg', plain('--bg')),
   ...surfaces.map(([on, surface]) => pair('focus ring and switch', '--accent', on, surface, control)),
+  // A ring drawn inside its control (a tab, a pane) lies on the control's own
+  // surface, the hover colour while the pointer is over it too. Tinted active
+  // rows are held to more above, by the accent text drawn on them.
+  pair('focus ring on a hovered control', '--accent', '--bg-hover', plain('--bg-hover'), control),
 ];
 
 const cases = themes.flatMap((theme) =>

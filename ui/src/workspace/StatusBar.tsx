@@ -18,6 +18,7 @@ export interface StatusBarProps {
 }
 
 const viewIcons: Record<ViewMode, string> = { split: 'split', editor: 'edit', preview: 'eye' };
+const viewNames: Record<ViewMode, string> = { split: 'Split view', editor: 'Editor only', preview: 'Preview only' };
 
 const Divider = () => <span className="statusbar-divider" aria-hidden="true" />;
 
@@ -25,7 +26,7 @@ const Divider = () => <span className="statusbar-divider" aria-hidden="true" />;
 export const StatusBar = memo(function StatusBar({ content, cursor, filePath, dirty, viewMode, vimMode }: StatusBarProps) {
   const stats = useTextStats(content);
   return (
-    <footer className="statusbar">
+    <footer className="statusbar" aria-label="Status bar">
       <div className="statusbar-section">
         <span className="statusbar-item statusbar-path" title={filePath || 'Unsaved document'}>
           {filePath ? shortenPath(filePath) : 'Untitled'}
@@ -68,7 +69,7 @@ export const StatusBar = memo(function StatusBar({ content, cursor, filePath, di
         <Divider />
         <span className="statusbar-item">UTF-8</span>
         <Divider />
-        <span className="statusbar-item statusbar-view" title="View mode">
+        <span className="statusbar-item statusbar-view" title="View mode" role="img" aria-label={`View mode: ${viewNames[viewMode]}`}>
           <Icon name={viewIcons[viewMode]} size={12} />
         </span>
       </div>

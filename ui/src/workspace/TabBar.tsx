@@ -1,7 +1,8 @@
-import { memo, useRef, type MouseEvent } from 'react';
+import { memo, useRef, type KeyboardEvent, type MouseEvent } from 'react';
 import { isDirty, tabTitle, type DocumentTab } from '../documents/documentTab';
 import { Icon } from '../base/Icon';
 import { keepFocusOnPress, toolTip } from '../base/ToolButton';
+import { useRovingFocus } from '../base/useRovingFocus';
 import { shortcutOf } from '../commands/registry';
 import './chrome.css';
 
@@ -46,11 +47,14 @@ const Tab = memo(function Tab({ tab, active, onSwitch, onClose }: TabProps) {
     middlePressed.current = false;
     onClose(tab.id);
   };
+  const name = tabTitle(tab);
+  const dirty = isDirty(tab);
+  // The strip is a presentation wrapper so that the close button is a
+  // button of its own: inside the tab it would be one of the tab's
+  // presentational children, which screen readers never reach.
   return (
-    <button
-      type="button"
-      role="tab"
-      aria-selected={active}
+    <div
+      role="presentation"
       className={active ? 'tab active' : 'tab'}
       title={tab.filePath || 'Unsaved document'}
       data-tab-id={tab.id}
@@ -60,26 +64,44 @@ const Tab = memo(function Tab({ tab, active, onSwitch, onClose }: TabProps) {
       onMouseLeave={() => (middlePressed.current = false)}
       onAuxClick={(e) => e.preventDefault()}
     >
-      <Icon name="file-text" size={12} />
-      <span className="tab-name">{tabTitle(tab)}</span>
-      {isDirty(tab) && (
-        <span className="tab-dot" title="Unsaved changes">
-          {'\u2022'}
-        </span>
-      )}
-      <span className="tab-close" role="button" aria-label="Close" title={closeHint} onClick={close}>
+      <button
+        type="button"
+        role="tab"
+        className="tab-label"
+        aria-selected={active}
+        aria-label={dirty ? `${name}, unsaved` : name}
+      >
+        <Icon name="file-text" size={12} />
+        <span className="tab-name">{name}</span>
+        {dirty && (
+          <span className="tab-dot" title="Unsaved changes">
+            {'\u2022'}
+          </span>
+        )}
+      </button>
+      <button type="button" className="tab-close" aria-label={`Close ${name}`} title={closeHint} tabIndex={-1} onClick={close}>
         <Icon name="x" size={11} />
-      </span>
-    </button>
+      </button>
+    </div>
   );
 });
 
 /** One tab per open document and the new-tab button; nothing at all without tabs. */
 export const TabBar = memo(function TabBar({ tabs, activeId, onSwitch, onClose, onNewTab }: TabBarProps) {
+  const roving = useRovingFocus<HTMLDivElement>('[role="tab"], .tab-new', '[role="tab"][aria-selected="true"]');
+  // Delete closes the tab the keys are on, as the middle button does under the pointer.
+  const onKeyDown = (event: KeyboardEvent) => {
+    roving.onKeyDown(event);
+    const id = (event.target as HTMLElement).closest<HTMLElement>('.tab')?.dataset.tabId;
+    if (event.key === 'Delete' && id !== undefined && !event.defaultPrevented) {
+      event.preventDefault();
+      onClose(id);
+    }
+  };
   if (tabs.length === 0) return null;
   return (
-    <div className="tab-bar">
-      <div className="tab-bar-scroll" role="tablist">
+    <div className="tab-bar" ref={roving.ref} onKeyDown={onKeyDown}>
+      <div className="tab-bar-scroll" role="tablist" aria-label="Open documents">
         {tabs.map((tab) => (
           <Tab key={tab.id} tab={tab} active={tab.id === activeId} onSwitch={onSwitch} onClose={onClose} />
         ))}

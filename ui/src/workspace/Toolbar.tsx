@@ -3,6 +3,7 @@ import type { ViewMode } from '../settings/settings';
 import { Icon } from '../base/Icon';
 import { ToolButton, ViewButton } from '../base/ToolButton';
 import { toolbarShortcutOf } from '../commands/registry';
+import { useRovingFocus } from '../base/useRovingFocus';
 import { tabTitle } from '../documents/documentTab';
 import type { ExportKind } from '../export/exportTypes';
 import './chrome.css';
@@ -51,8 +52,9 @@ const Divider = () => <div className="toolbar-divider" role="separator" aria-ori
 /** The bar across the top of the window. */
 export const Toolbar = memo(function Toolbar(props: ToolbarProps) {
   const { filePath, dirty, viewMode, isDark } = props;
+  const roving = useRovingFocus<HTMLElement>('button');
   return (
-    <header className="toolbar">
+    <header className="toolbar" role="toolbar" aria-label="Toolbar" ref={roving.ref} onKeyDown={roving.onKeyDown}>
       <ToolButton icon="sidebar-left" label="Sidebar" shortcut={toolbarShortcutOf('view.sidebar')} active={props.sidebarOpen} onClick={props.onToggleSidebar} />
       <Divider />
       <div className="toolbar-group">

@@ -33,6 +33,7 @@ import type { SaveConflicts } from '../documents/useDocuments';
 import { diskChangeMessage } from '../documents/diskChanges';
 import { useStableActions } from '../base/useStableActions';
 import { useEditorFocus } from './useEditorFocus';
+import { useRegionCycle } from './useRegionCycle';
 import { activeTab } from '../documents/workspaceState';
 import { Toolbar } from './Toolbar';
 import { TabBar } from './TabBar';
@@ -168,10 +169,7 @@ export function Workspace() {
     togglePalette: () => setPaletteOpen((open) => !open),
     closePalette: () => setPaletteOpen(false),
     openSettings: () => setSettingsOpen(true),
-    closeSettings: () => {
-      setSettingsOpen(false);
-      focusEditor();
-    },
+    closeSettings: () => setSettingsOpen(false),
     find: () => {
       setFindOpen(true);
       setFindRequest((n) => n + 1);
@@ -282,6 +280,7 @@ export function Workspace() {
   );
 
   useGlobalShortcuts(commandActions);
+  useRegionCycle();
 
   return (
     <div className={focusMode ? 'app focus-active' : 'app'}>

@@ -27,8 +27,9 @@ export interface EditorFocus {
 
 /**
  * Keeps the keyboard focus where the user types: in the editor at start, and
- * back in it after a new, switched or closed tab, a closed palette or dialog,
- * or a switch to a view that shows the editor again. Without it the focus is
+ * back in it after a new, switched or closed tab, a palette or dialog closed
+ * with nowhere else to give the focus back to, or a switch to a view that
+ * shows the editor again. Without it the focus is
  * left on the page's body and the next keys go nowhere.
  */
 export function useEditorFocus({ editor, activeId, editorShown, modalOpen }: EditorFocusWatch): EditorFocus {
@@ -93,10 +94,21 @@ export function useEditorFocus({ editor, activeId, editorShown, modalOpen }: Edi
 
   const target = `${activeId}\n${editorShown && !modalOpen}`;
   const previous = useRef(target);
+  const previousId = useRef(activeId);
+  const wasModal = useRef(modalOpen);
   useEffect(() => {
+    const modalClosed = wasModal.current && !modalOpen;
+    const sameTab = previousId.current === activeId;
+    wasModal.current = modalOpen;
+    previousId.current = activeId;
     if (previous.current === target) return;
     previous.current = target;
-    if (editorShown && !modalOpen) focusEditor();
+    // A closed dialog has handed the focus back to where it was opened from
+    // (a toolbar button, a tab); the editor takes it only when that is gone.
+    if (editorShown && modalClosed && sameTab && document.activeElement && document.activeElement !== document.body) {
+      pending.current = false;
+      takePageEarlyKeys();
+    } else if (editorShown && !modalOpen) focusEditor();
     else {
       pending.current = false;
       // Started without an editor on screen: keys typed meanwhile had no place.
