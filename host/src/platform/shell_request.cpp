@@ -68,6 +68,8 @@ result<ShellRequest> decode(std::string_view message)
     }
     if (op == "open_url")
         return OpenUrlRequest{VELLORAN_TRY(bridge::string_arg(args, op, "url"))};
+    if (op == "open_local_file")
+        return OpenLocalFileRequest{VELLORAN_TRY(bridge::string_arg(args, op, "path"))};
     if (op == "close_answer")
         return CloseAnswer{VELLORAN_TRY(bridge::bool_arg(args, op, "close"))};
     if (op == "watch_files")

@@ -40,6 +40,11 @@ struct OpenUrlRequest {
     std::string url;
 };
 
+/// A file or folder a document links to, for the system's default program.
+struct OpenLocalFileRequest {
+    std::string path;
+};
+
 struct CloseAnswer {
     bool close = false;
 };
@@ -61,8 +66,8 @@ nlohmann::ordered_json file_changed_payload(const commands::WatchedFiles::Change
 /// switched on, because loading the dictionaries costs the UI thread a moment.
 struct EnableSpellChecking {};
 
-using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer, EnableSpellChecking,
-    WatchFilesRequest>;
+using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, OpenLocalFileRequest, CloseAnswer,
+    EnableSpellChecking, WatchFilesRequest>;
 
 /// Decodes the page's `{"op", "args"}` text; the error is the text the page
 /// receives, worded as the bridge words a command's ("invalid args `url` for

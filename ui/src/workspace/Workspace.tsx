@@ -27,6 +27,8 @@ import { DiskChangeBar } from '../documents/DiskChangeBar';
 import { diskChangeMessage } from '../documents/diskChanges';
 import { useStableActions } from '../base/useStableActions';
 import { useEditorFocus } from './useEditorFocus';
+import { followLocalLink } from './localLinks';
+import { linkAction } from '../render/previewLinks';
 import { activeTab } from '../documents/workspaceState';
 import { Toolbar } from './Toolbar';
 import { TabBar } from './TabBar';
@@ -91,6 +93,9 @@ export function Workspace() {
   const findStore = useFindPanelState(focusMode);
   const [findRequest, setFindRequest] = useState(0);
   const [vimMode, setVimMode] = useState<string | null>(null);
+  // The heading a followed link named, for when its document is on screen.
+  const pendingReveal = useRef<{ path: string; fragment: string } | null>(null);
+  const [revealSignal, setRevealSignal] = useState(0);
 
   const row = useRef<HTMLDivElement>(null);
   const panes = usePaneLayout({
@@ -184,6 +189,27 @@ export function Workspace() {
     },
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
+    followAddress: (address: string) => {
+      const action = linkAction(address, activeTab(docs.current()).filePath ?? null);
+      if (action.kind === 'external') void openExternalLink(action.url).catch(() => {});
+      else if (action.kind === 'local') act.openLocalLink(action.path, action.fragment);
+      else if (action.kind === 'anchor') {
+        const source = activeTab(docs.current()).content;
+        void import('../render/headingLine').then(({ headingLine }) => {
+          const line = headingLine(source, action.id);
+          if (line !== undefined) editor.current?.jumpToLine(line);
+        });
+      }
+    },
+    openLocalLink: (path: string, fragment: string) =>
+      void followLocalLink(path, fragment, {
+        openPath: docs.openPath,
+        show,
+        reveal: (target: string, heading: string) => {
+          pendingReveal.current = { path: target, fragment: heading };
+          setRevealSignal((n) => n + 1);
+        },
+      }),
     copyText: () => {
       writeClipboard(activeTab(docs.current()).content).then(
         () => show('Copied to clipboard'),
@@ -196,6 +222,19 @@ export function Workspace() {
     jumpTo: (line: number) => editor.current?.jumpToLine(line),
     insert: (text: string) => editor.current?.insertAtCursor(text),
   });
+
+  useEffect(() => {
+    const pending = pendingReveal.current;
+    if (!pending || active.filePath !== pending.path) return;
+    pendingReveal.current = null;
+    const source = active.content;
+    // The parser stays out of the start-up script; a followed link can wait for it.
+    void import('../render/headingLine').then(({ headingLine }) => {
+      const line = headingLine(source, pending.fragment);
+      if (line !== undefined) requestAnimationFrame(() => editor.current?.jumpToLine(line));
+    });
+    // Only a new request or its document coming on screen counts, not each edit.
+  }, [active.filePath, revealSignal]);
 
   // The palette and the keys close the active tab; the tab bar closes the one it names.
   const commandActions: CommandActions = useMemo(() => ({ ...act, closeTab: act.closeActive }), [act]);
@@ -365,6 +404,7 @@ export function Workspace() {
                       wysiwyg={settings.wysiwyg}
                       viewSignal={editorViewSignal}
                       vim={vimHooks}
+                      onOpenLink={act.followAddress}
                     />
                   </Suspense>
                 </PaneBoundary>
@@ -377,7 +417,14 @@ export function Workspace() {
               <div className="preview-pane" aria-hidden="true" />
             ) : (
               <PaneBoundary place="preview" resetKey={active.id}>
-                <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
+                <PreviewPane
+                  source={active.content}
+                  documentKey={active.id}
+                  documentPath={active.filePath}
+                  settings={settings}
+                  scrollRatio={scrollRatio}
+                  onOpenLocal={act.openLocalLink}
+                />
               </PaneBoundary>
             ))}
         </div>

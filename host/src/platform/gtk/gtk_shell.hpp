@@ -91,6 +91,10 @@ private:
 /// context. UI thread.
 void register_page_scheme(WebKitWebContext* context, const resources::Table& page);
 
+/// Answers the page's request for a picture on disk (local_image_route.hpp),
+/// read on the task pool. UI thread.
+void serve_local_image(WebKitURISchemeRequest* request);
+
 /// Refuses every navigation but the page's own documents, and removes the
 /// context-menu entries that would leave or reload the page. UI thread.
 void install_navigation_policy(WebKitWebView* view);
@@ -107,6 +111,10 @@ void run_save_dialog(GtkWindow* parent, const SaveDialogRequest& request, Reply 
 /// Hands an openable address to the system's default handler; never through
 /// a shell. UI thread.
 void open_url(GtkWindow* parent, const std::string& url, Reply reply);
+
+/// Hands a file or folder on disk to the system's default program for it;
+/// answers "Not found: PATH" when nothing is there. UI thread.
+void open_local_file(GtkWindow* parent, const std::string& path, Reply reply);
 
 /// The page's alert, shown without blocking it. UI thread.
 void show_alert(GtkWindow* parent, const char* title, const char* message);

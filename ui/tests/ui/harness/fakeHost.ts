@@ -7,6 +7,11 @@
 export interface FakeHostSetup {
   /** Path → text of the files that exist. */
   files?: Record<string, string>;
+  /**
+   * Path → base64 bytes of pictures on disk, served like the host's picture
+   * route (`/local-image?path=`): 404 for any other path.
+   */
+  images?: Record<string, string>;
   /** Folders that exist (for existence checks of the recent list). */
   folders?: string[];
   /**
@@ -186,6 +191,11 @@ export function installFakeHost(setup: FakeHostSetup): void {
 
   const commands: Record<string, (args: Record<string, unknown>) => unknown> = {
     get_app_version: () => setup.appVersion,
+    local_path_kind: (args) => {
+      const path = text(args, 'path', 'local_path_kind');
+      if (state.folders.includes(path)) return 'folder';
+      return path in state.files || path in (setup.images ?? {}) ? 'file' : 'missing';
+    },
     read_file_path: (args) => {
       const path = text(args, 'path', 'read_file_path');
       if (state.folders.includes(path)) throw 'Is a directory (os error 21)';
@@ -330,6 +340,12 @@ export function installFakeHost(setup: FakeHostSetup): void {
         if (op === 'open_dialog') return state.openDialog.length ? state.openDialog.shift() : null;
         if (op === 'save_dialog') return state.saveDialog.length ? state.saveDialog.shift() : null;
         if (op === 'watch_files') state.watched = JSON.parse(JSON.stringify(args.files));
+        if (op === 'open_local_file') {
+          const path = String(args.path);
+          if (!(path in state.files) && !(path in (setup.images ?? {})) && !state.folders.includes(path)) {
+            throw `Not found: ${path}`;
+          }
+        }
         return null;
       });
     },
