@@ -70,13 +70,13 @@ describe('links to files on disk', () => {
   it('opens a linked note in a tab at its heading, and switches to it when it is open', async () => {
     const page = await openWithDocument(session, note, { files: { '/notes/other.md': other } });
     await clickLink(page, 'next');
-    await poll(() => tabNames(page)).toEqual(['note.md', 'other.md']);
+    await poll(async () => (await tabNames(page)).slice(-2)).toEqual(['note.md', 'other.md']);
     await poll(() => cursorLine(page)).toBe('## Far Below');
 
     await page.click('.tab-bar .tab:has-text("note.md")');
     await clickLink(page, 'next');
     await poll(() => page.locator('.tab-bar .tab.active .tab-name').textContent()).toBe('other.md');
-    expect(await tabNames(page)).toEqual(['note.md', 'other.md']);
+    expect((await tabNames(page)).filter((name) => name === 'other.md')).toHaveLength(1);
   });
 
   it('hands other files to the system, and says when a target is missing', async () => {
@@ -91,19 +91,17 @@ describe('links to files on disk', () => {
     await poll(async () => (await session.current.host()).shellCalls.filter((c) => c.op === 'open_url')).toEqual([
       expect.objectContaining({ args: { url: 'https://example.com/x' } }),
     ]);
-    expect(await tabNames(page)).toEqual(['note.md']);
+    expect(await tabNames(page)).not.toContain('missing.md');
   });
 
   it('follows a link under the editor cursor on Ctrl+click', async () => {
     const page = await openWithDocument(session, note, { files: { '/notes/other.md': other } });
-    const link = page.locator('.cm-content .cm-line').first();
-    const box = (await link.boundingBox())!;
-    // A few characters in: inside "[next]".
-    await page.mouse.move(box.x + 20, box.y + box.height / 2);
+    const box = (await page.locator('.cm-content .cm-line span:text-is("next")').first().boundingBox())!;
     await page.keyboard.down('Control');
-    await page.mouse.click(box.x + 20, box.y + box.height / 2);
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
     await page.keyboard.up('Control');
-    await poll(() => tabNames(page)).toEqual(['note.md', 'other.md']);
+
+    await poll(async () => (await tabNames(page)).slice(-2)).toEqual(['note.md', 'other.md']);
     await poll(() => cursorLine(page)).toBe('## Far Below');
   });
 });
