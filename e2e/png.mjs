@@ -83,18 +83,22 @@ function chunk(type, data) {
 
 /** A PNG of one colour, `width` × `height`, RGB; enough to tell pictures apart by their size. */
 export function encodePng(width, height, [r, g, b] = [200, 40, 40]) {
+  const row = Buffer.alloc(1 + width * 3);
+  for (let x = 0; x < width; x++) row.set([r, g, b], 1 + x * 3);
+  return encodePngFromDeflated(width, height, deflateSync(Buffer.concat(Array.from({ length: height }, () => row))));
+}
+
+/** An 8-bit RGB PNG from its rows (each led by its filter byte), already deflated. */
+export function encodePngFromDeflated(width, height, deflated) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
   header[8] = 8; // bit depth
   header[9] = 2; // RGB
-  const row = Buffer.alloc(1 + width * 3);
-  for (let x = 0; x < width; x++) row.set([r, g, b], 1 + x * 3);
-  const raw = Buffer.concat(Array.from({ length: height }, () => row));
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', header),
-    chunk('IDAT', deflateSync(raw)),
+    chunk('IDAT', deflated),
     chunk('IEND', Buffer.alloc(0)),
   ]);
 }
