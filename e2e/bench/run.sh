@@ -4,7 +4,8 @@
 # reordered keys fail the run), then preview latency and the export build time, then the
 # side panes (vault on 20,000 files, typing with the panes open), then what
 # the editor's tools (WYSIWYG, find panel) cost, then the cost of crash
-# recovery while typing and how soon typed text reaches its journal, each in
+# recovery while typing and how soon typed text reaches its journal, then a
+# document with 300 pictures from the disk against the same text, each in
 # its own X server. Prints figures only; the
 # load average goes with every table.
 # BENCH_BUDGET_S (default 300) caps the typing time per document; KEYSTROKES
@@ -29,7 +30,7 @@ done
 
 cd "$root"
 status=0
-for script in typing stress preview panels editorTools recovery journal; do
+for script in typing stress preview panels editorTools recovery journal localImages; do
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
   xvfb-run -a -s "-screen 0 1600x1000x24" node "e2e/bench/$script.mjs" || status=1
 done
