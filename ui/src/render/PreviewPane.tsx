@@ -23,6 +23,8 @@ export interface PreviewPaneProps {
   documentPath?: string;
   /** A click on a link to a file on disk, resolved to its absolute path and `#fragment` (decoded, maybe empty). */
   onOpenLocal?: (path: string, fragment: string) => void;
+  /** A heading (by its id) to bring into view once the document's rendering shows it; each new `seq` asks again. */
+  reveal?: { id: string; seq: number };
 }
 
 const XLINK = 'http://www.w3.org/1999/xlink';
@@ -34,7 +36,7 @@ const NO_DOCUMENT = Symbol('no document');
  * for the preview and diagrams that did not change stay drawn; a long
  * document has only the blocks near the view in the page (`VirtualArticle`).
  */
-export function PreviewPane({ source, documentKey, settings, scrollRatio, documentPath, onOpenLocal }: PreviewPaneProps) {
+export function PreviewPane({ source, documentKey, settings, scrollRatio, documentPath, onOpenLocal, reveal }: PreviewPaneProps) {
   const paneRef = useRef<HTMLDivElement>(null);
   const articleRef = useRef<HTMLElement>(null);
   const virtualRef = useRef<VirtualArticle>();
@@ -52,6 +54,7 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio, docume
   const shownPathRef = useRef<string | null>(null);
   const onOpenLocalRef = useRef(onOpenLocal);
   onOpenLocalRef.current = onOpenLocal;
+  const pendingRevealRef = useRef<string>();
   const scrollRatioRef = useRef(scrollRatio);
   scrollRatioRef.current = scrollRatio;
   // The pane starts with no document shown, so its first one is taken like any newly shown one.
@@ -83,6 +86,18 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio, docume
     virtualRef.current?.layout();
   }, []);
 
+  // A followed link's heading waits for the rendering that holds it (a newly
+  // opened document's first look may not reach it).
+  const revealPending = useCallback(() => {
+    const id = pendingRevealRef.current;
+    const pane = paneRef.current;
+    if (id === undefined || !pane || shownIdRef.current === null || placePendingRef.current) return;
+    const target = virtualRef.current?.reveal(id);
+    if (!target) return;
+    pendingRevealRef.current = undefined;
+    pane.scrollTop += target.getBoundingClientRect().top - pane.getBoundingClientRect().top;
+  }, []);
+
   const show = useCallback(
     ({ id, patch, source: shown }: RenderResponse & { source: string }) => {
       const virtual = virtualRef.current;
@@ -102,14 +117,21 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio, docume
         firstLookRef.current = undefined;
         followRatio();
       }
+      revealPending();
       if (!changed) return;
       // Ticks made in the preview last only until the rendered HTML changes.
       for (const box of tickedRef.current) box.checked = box.defaultChecked;
       tickedRef.current.clear();
       startDiagramPass();
     },
-    [startDiagramPass, followRatio],
+    [startDiagramPass, followRatio, revealPending],
   );
+
+  useEffect(() => {
+    if (!reveal) return;
+    pendingRevealRef.current = reveal.id;
+    revealPending();
+  }, [reveal, revealPending]);
 
   // Mount only. Even the first rendering goes through the worker: the renderer
   // (markdown-it, highlight.js, KaTeX) then stays out of the page's start-up

@@ -1,16 +1,17 @@
 import { markdownParser } from './markdownParser';
 
 /**
- * The line (0-based) of the heading a link's `#fragment` names in `source`:
- * the heading whose id the preview gives matches, raw or percent-decoded, and
- * so does a fragment written as the heading's text.
+ * The heading a link's `#fragment` names in `source`: its line (0-based) and
+ * the id the preview gives it. The id matches raw or percent-decoded, and so
+ * does a fragment written as the heading's text.
  */
-export function headingLine(source: string, fragment: string): number | undefined {
+export function findHeading(source: string, fragment: string): { line: number; id: string } | undefined {
   const wanted = comparable(fragment);
   if (wanted === '') return undefined;
   for (const token of markdownParser.parse(source, {})) {
     if (token.type !== 'heading_open' || !token.map) continue;
-    if (comparable(token.attrGet('id') ?? '') === wanted) return token.map[0];
+    const id = token.attrGet('id') ?? '';
+    if (comparable(id) === wanted) return { line: token.map[0], id };
   }
   return undefined;
 }

@@ -96,6 +96,7 @@ export function Workspace() {
   // The heading a followed link named, for when its document is on screen.
   const pendingReveal = useRef<{ path: string; fragment: string } | null>(null);
   const [revealSignal, setRevealSignal] = useState(0);
+  const [previewReveal, setPreviewReveal] = useState<{ id: string; seq: number }>();
 
   const row = useRef<HTMLDivElement>(null);
   const panes = usePaneLayout({
@@ -195,9 +196,9 @@ export function Workspace() {
       else if (action.kind === 'local') act.openLocalLink(action.path, action.fragment);
       else if (action.kind === 'anchor') {
         const source = activeTab(docs.current()).content;
-        void import('../render/headingLine').then(({ headingLine }) => {
-          const line = headingLine(source, action.id);
-          if (line !== undefined) editor.current?.jumpToLine(line);
+        void import('../render/headingLine').then(({ findHeading }) => {
+          const heading = findHeading(source, action.id);
+          if (heading) editor.current?.jumpToLine(heading.line);
         });
       }
     },
@@ -229,9 +230,11 @@ export function Workspace() {
     pendingReveal.current = null;
     const source = active.content;
     // The parser stays out of the start-up script; a followed link can wait for it.
-    void import('../render/headingLine').then(({ headingLine }) => {
-      const line = headingLine(source, pending.fragment);
-      if (line !== undefined) requestAnimationFrame(() => editor.current?.jumpToLine(line));
+    void import('../render/headingLine').then(({ findHeading }) => {
+      const heading = findHeading(source, pending.fragment);
+      if (!heading) return;
+      setPreviewReveal((last) => ({ id: heading.id, seq: (last?.seq ?? 0) + 1 }));
+      requestAnimationFrame(() => editor.current?.jumpToLine(heading.line));
     });
     // Only a new request or its document coming on screen counts, not each edit.
   }, [active.filePath, revealSignal]);
@@ -424,6 +427,7 @@ export function Workspace() {
                   settings={settings}
                   scrollRatio={scrollRatio}
                   onOpenLocal={act.openLocalLink}
+                  reveal={previewReveal}
                 />
               </PaneBoundary>
             ))}

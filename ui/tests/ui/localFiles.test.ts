@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { Page } from 'playwright-core';
 import { appPerTest } from './harness/browser';
-import { expectToast, openWithDocument, poll, tabNames } from './flowHelpers';
+import { expectToast, notePath, openWithDocument, poll, tabNames } from './flowHelpers';
 
 vi.setConfig({ testTimeout: 90_000 });
 
@@ -61,7 +61,8 @@ describe('pictures from the disk in the preview', () => {
 });
 
 describe('links to files on disk', () => {
-  const other = ['# Other', '', ...Array.from({ length: 80 }, (_, i) => `line ${i}`), '', '## Far Below', '', 'the end'].join('\n');
+  // Paragraphs enough that the heading sits well below the first screen, and text after it to scroll it to the top.
+  const other = ['# Other', ...Array.from({ length: 80 }, (_, i) => `\nParagraph ${i}.`), '\n## Far Below', ...Array.from({ length: 40 }, (_, i) => `\nAfter ${i}.`)].join('\n');
   const note = '[next](other.md#far-below) [pdf](papers/a%20paper.pdf) [gone](missing.md) [web](https://example.com/x)';
 
   const clickLink = (page: Page, text: string) => page.click(`.preview-pane article a:text-is("${text}")`);
@@ -77,6 +78,24 @@ describe('links to files on disk', () => {
     await clickLink(page, 'next');
     await poll(() => page.locator('.tab-bar .tab.active .tab-name').textContent()).toBe('other.md');
     expect((await tabNames(page)).filter((name) => name === 'other.md')).toHaveLength(1);
+  });
+
+  it('brings the heading into view in the preview when the preview is all that is shown', async () => {
+    const app = await session.open({ files: { [notePath]: note, '/notes/other.md': other }, settings: { startupView: 'preview' } });
+    await app.emit('file://open-external', notePath);
+    const page = app.page;
+    await clickLink(page, 'next');
+    await poll(async () => (await tabNames(page)).slice(-2)).toEqual(['note.md', 'other.md']);
+    const headingTop = () =>
+      page.evaluate(() => {
+        const pane = document.querySelector('.preview-pane')!;
+        const heading = [...pane.querySelectorAll('h2')].find((h) => h.textContent?.includes('Far Below'));
+        return heading ? Math.round(heading.getBoundingClientRect().top - pane.getBoundingClientRect().top) : null;
+      });
+    await poll(async () => {
+      const top = await headingTop();
+      return top !== null && top >= 0 && top < 5;
+    }).toBe(true);
   });
 
   it('hands other files to the system, and says when a target is missing', async () => {
