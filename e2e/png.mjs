@@ -1,7 +1,8 @@
 // Reads the pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced,
-// as WebDriver takes them), so a test can look at what was drawn.
+// as WebDriver takes them), so a test can look at what was drawn, and writes
+// small one-colour pictures for documents to show.
 
-import { inflateSync } from 'node:zlib';
+import { deflateSync, inflateSync } from 'node:zlib';
 
 /** { width, height, pixel(x, y) → [r, g, b] } of a PNG given as bytes. */
 export function decodePng(bytes) {
@@ -57,4 +58,47 @@ export function decodePng(bytes) {
       return [pixels[at], pixels[at + 1], pixels[at + 2]];
     },
   };
+}
+
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const out = Buffer.alloc(12 + data.length);
+  out.writeUInt32BE(data.length, 0);
+  out.write(type, 4, 'latin1');
+  data.copy(out, 8);
+  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
+  return out;
+}
+
+/** A PNG of one colour, `width` × `height`, RGB; enough to tell pictures apart by their size. */
+export function encodePng(width, height, [r, g, b] = [200, 40, 40]) {
+  const row = Buffer.alloc(1 + width * 3);
+  for (let x = 0; x < width; x++) row.set([r, g, b], 1 + x * 3);
+  return encodePngFromDeflated(width, height, deflateSync(Buffer.concat(Array.from({ length: height }, () => row))));
+}
+
+/** An 8-bit RGB PNG from its rows (each led by its filter byte), already deflated. */
+export function encodePngFromDeflated(width, height, deflated) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bit depth
+  header[9] = 2; // RGB
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflated),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
 }

@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { binary, eventually } from './harness.mjs';
+import { encodePng } from './png.mjs';
 
 const slow = { timeout: 180_000 };
 const dataDirName = 'com.velloran.pro';
@@ -94,6 +95,9 @@ describe('PDF export', () => {
     const window = xdotool('search', '--sync', '--onlyvisible', '--name', '^Velloran Pro$').split('\n')[0];
 
     const word = `quixotrombone${process.pid}`;
+    // A picture from the disk, by its absolute path: the PDF carries it.
+    const picture = join(dir, 'pixels.png');
+    writeFileSync(picture, encodePng(7, 3));
     let text;
     // Keys sent while the page is still mounting are lost (Ctrl+A and the
     // first letters among them), so a round that prints less than the whole
@@ -101,7 +105,7 @@ describe('PDF export', () => {
     for (let round = 0; round < 3 && !text; round++) {
       xdotool('mousemove', '--window', window, '300', '400', 'click', '1');
       xdotool('key', '--clearmodifiers', 'ctrl+a');
-      xdotool('type', '--delay', '20', `Quarterly print check ${word}`);
+      xdotool('type', '--delay', '20', `Quarterly print check ${word} ![p](${picture})`);
       // The palette's "Export to PDF" keeps the test clear of the toolbar's layout.
       xdotool('key', '--clearmodifiers', 'ctrl+p');
       await sleep(500); // the palette opens and takes the focus
@@ -119,5 +123,7 @@ describe('PDF export', () => {
     assert.doesNotMatch(text, /untitled\.md/);
     assert.doesNotMatch(text, /\bwords\b/);
     assert.equal(text.split(word).length - 1, 1);
+    const images = execFileSync('pdfimages', ['-list', app.pdf], { encoding: 'utf8' });
+    assert.match(images, /^\s*1\s+\d+\s+image\s+7\s+3\s/m, `the picture is in the PDF: ${images}`);
   });
 });

@@ -8,6 +8,7 @@ import './shared_program/keys.mjs';
 import './shared_program/editorTools.mjs';
 import './shared_program/slashAndFind.mjs';
 import './shared_program/preview.mjs';
+import './shared_program/localFiles.mjs';
 import './shared_program/gutter.mjs';
 import './shared_program/panels.mjs';
 import './shared_program/disk_changes.mjs';

@@ -6,7 +6,8 @@
 # the editor's tools (WYSIWYG, find panel) cost, then the cost of crash
 # recovery while typing and how soon typed text reaches its journal, then a
 # later start handing its document to the running window against a cold
-# start, each in
+# start, then a 1 MB
+# document with 300 pictures from the disk against the same text, each in
 # its own X server. Prints figures only; the
 # load average goes with every table.
 # BENCH_BUDGET_S (default 300) caps the typing time per document; KEYSTROKES
@@ -31,7 +32,7 @@ done
 
 cd "$root"
 status=0
-for script in typing stress preview panels editorTools recovery journal secondStart; do
+for script in typing stress preview panels editorTools recovery journal secondStart localImages; do
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
   xvfb-run -a -s "-screen 0 1600x1000x24" node "e2e/bench/$script.mjs" || status=1
 done

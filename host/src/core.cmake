@@ -35,6 +35,7 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/file_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/first_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/json_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/local_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/os_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/recent_files.cpp

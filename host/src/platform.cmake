@@ -40,6 +40,7 @@ add_library(velloran_host_logic STATIC
   ${VELLORAN_HOST_SRC}/app/command_router.cpp
   ${VELLORAN_HOST_SRC}/app/instance_id.cpp
   ${VELLORAN_HOST_SRC}/platform/shell_request.cpp
+  ${VELLORAN_HOST_SRC}/platform/local_image_route.cpp
   ${VELLORAN_HOST_SRC}/platform/close_prompt.cpp
   ${VELLORAN_HOST_SRC}/platform/page_scripts.cpp
   ${VELLORAN_HOST_SRC}/platform/page_key.cpp
@@ -89,6 +90,7 @@ add_executable(velloran-pro
   ${VELLORAN_HOST_SRC}/platform/gtk/close_flow.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/automation.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/page_scheme.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/local_image_scheme.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/dialogs.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/file_watcher.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/trash.cpp

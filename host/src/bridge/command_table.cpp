@@ -5,6 +5,7 @@
 #include "commands/default_app.hpp"
 #include "commands/documents.hpp"
 #include "commands/first_run.hpp"
+#include "commands/local_image.hpp"
 #include "commands/recent_files.hpp"
 #include "commands/settings_store.hpp"
 #include "commands/unicode.hpp"
@@ -74,6 +75,22 @@ result<json> save_binary_file(const State& state, std::string_view name, const j
     auto path = VELLORAN_TRY(string_arg(args, name, "path"));
     auto content = VELLORAN_TRY(bytes_arg(args, name, "content"));
     return null_reply(commands::save_binary_file(state.env, path, content));
+}
+
+result<json> local_path_kind(const State&, std::string_view name, const json& args, std::uint64_t)
+{
+    auto path = VELLORAN_TRY(string_arg(args, name, "path"));
+    switch (commands::local_path_kind(path)) {
+    case commands::LocalPathKind::file:
+        return json("file");
+    case commands::LocalPathKind::folder:
+        return json("folder");
+    case commands::LocalPathKind::other:
+        return json("other");
+    case commands::LocalPathKind::missing:
+        break;
+    }
+    return json("missing");
 }
 
 result<json> get_recent_files(const State& state, std::string_view, const json&, std::uint64_t)
@@ -159,10 +176,11 @@ struct Entry {
 };
 
 // The whole host interface; a name not here is not answered.
-constexpr std::array<Entry, 20> registry{{
+constexpr std::array<Entry, 21> registry{{
     {"read_file_path", read_file_path},
     {"save_file_path", save_file_path},
     {"save_binary_file", save_binary_file},
+    {"local_path_kind", local_path_kind},
     {"get_recent_files", get_recent_files},
     {"clear_recent_files", clear_recent_files},
     {"get_settings", get_settings},

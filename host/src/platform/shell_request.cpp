@@ -68,6 +68,8 @@ result<ShellRequest> decode(std::string_view message)
     }
     if (op == "open_url")
         return OpenUrlRequest{VELLORAN_TRY(bridge::string_arg(args, op, "url"))};
+    if (op == "open_local_file")
+        return OpenLocalFileRequest{VELLORAN_TRY(bridge::string_arg(args, op, "path"))};
     if (op == "close_answer") {
         CloseAnswer answer{VELLORAN_TRY(bridge::bool_arg(args, op, "close")), std::nullopt};
         // Kept lenient: a record the next start cannot use is no record, and

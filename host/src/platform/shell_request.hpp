@@ -41,6 +41,11 @@ struct OpenUrlRequest {
     std::string url;
 };
 
+/// A file or folder a document links to, for the system's default program.
+struct OpenLocalFileRequest {
+    std::string path;
+};
+
 struct CloseAnswer {
     bool close = false;
     /// The tabs to open again on the next start, sent with an agreed close;
@@ -70,8 +75,8 @@ struct TrashConflictCopy {
     std::string path;
 };
 
-using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, CloseAnswer, EnableSpellChecking,
-    WatchFilesRequest, TrashConflictCopy>;
+using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, OpenLocalFileRequest, CloseAnswer,
+    EnableSpellChecking, WatchFilesRequest, TrashConflictCopy>;
 
 /// Decodes the page's `{"op", "args"}` text; the error is the text the page
 /// receives, worded as the bridge words a command's ("invalid args `url` for

@@ -8,9 +8,9 @@ describe('export job', () => {
     ['/home/u/a.md.md', 'a.md.md', 'a.md'],
     ['/home/u/readme.markdown', 'readme.markdown', 'readme.markdown'],
     [undefined, 'untitled.md', 'untitled'],
-  ])('names %s as %s titled %s', (filePath, suggestedName, title) => {
+  ])('names %s as %s titled %s, its pictures resolved beside it', (filePath, suggestedName, title) => {
     const tab = { id: 't', content: '# x', savedContent: '', lastViewed: 0, ...(filePath ? { filePath } : {}) };
-    expect(exportJob(tab, false)).toEqual({ source: '# x', title, theme: 'light', suggestedName });
+    expect(exportJob(tab, false)).toEqual({ source: '# x', title, theme: 'light', suggestedName, documentPath: filePath });
     expect(exportJob(tab, true).theme).toBe('dark');
   });
 });

@@ -11,7 +11,13 @@ async function flow(kind: ExportKind): Promise<(job: ExportJob) => Promise<Expor
 
 export function exportJob(tab: DocumentTab, dark: boolean): ExportJob {
   const name = tabTitle(tab);
-  return { source: tab.content, title: name.replace(/\.md$/i, ''), theme: dark ? 'dark' : 'light', suggestedName: name };
+  return {
+    source: tab.content,
+    title: name.replace(/\.md$/i, ''),
+    theme: dark ? 'dark' : 'light',
+    suggestedName: name,
+    documentPath: tab.filePath,
+  };
 }
 
 /** The message the toast shows once a flow has answered. */

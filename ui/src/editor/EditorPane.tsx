@@ -9,6 +9,7 @@ import type { TextEdit } from './editLog';
 import { documentLineBreak } from './documentLineBreak';
 import { basicSetupFlags, editorExtensions } from './editorExtensions';
 import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
+import { linkClick } from './linkClick';
 import type { EditorViewSignal } from './editorViewSignal';
 import type { CursorPosition } from './cursorReporter';
 import { PaintedReport } from './reportAfterPaint';
@@ -74,6 +75,8 @@ export interface EditorPaneProps {
   initialPlace?: EditorPlace;
   /** Told where the cursor and the view stood when the editor goes (its tab is no longer shown). */
   onLeave?: (place: EditorPlace) => void;
+  /** Ctrl+click on a link: its address as written. */
+  onOpenLink?: (address: string) => void;
 }
 
 /**
@@ -102,6 +105,8 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   // render of the host never reconfigures the editor.
   const onChange = useLatest(props.onChange);
   const onCursor = useLatest(props.onCursor);
+  const onOpenLink = useLatest(props.onOpenLink);
+  const [followLink] = useState(() => linkClick((address) => onOpenLink.current?.(address)));
   const listensForCursor = props.onCursor !== undefined;
   // The cursor, like the text, goes out once the key's frame is painted, the
   // last position of the frame's keys only.
@@ -133,6 +138,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       // What the text changes in the workspace (marks, counts, the preview) is
       // rendered in pieces that give way to the next key.
       changeReporter(reportText),
+      followLink,
       ...editorExtensions(
         {
           isDark,
@@ -155,6 +161,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       vimKeys,
       lineBreak,
       reportText,
+      followLink,
       reportCursor,
       listensForCursor,
       slash.report,

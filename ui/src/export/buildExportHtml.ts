@@ -42,9 +42,11 @@ function themeLine(theme: string): string {
 
 /**
  * The standalone document for a Markdown source, diagrams still as their
- * source text. Throws only if rendering does.
+ * source text and pictures from the disk still at the host's picture route;
+ * relative pictures resolve against the folder of `documentPath`. Throws only
+ * if rendering does.
  */
-export function buildExportHtml(source: string, title: string, theme: string): string {
+export function buildExportHtml(source: string, title: string, theme: string, documentPath: string | null = null): string {
   const stylesheet = '\n' + rules.map((rule) => rule + '\n').join('') + '\n' + themeLine(theme);
   return [
     '<!doctype html>',
@@ -55,7 +57,7 @@ export function buildExportHtml(source: string, title: string, theme: string): s
     `<style>${stylesheet}</style>`,
     `<link rel="stylesheet" href="${katexStylesheet}" />`,
     '</head>',
-    `<body><article class="${exportClass}">${renderMarkdown(source)}</article></body>`,
+    `<body><article class="${exportClass}">${renderMarkdown(source, documentPath)}</article></body>`,
     '</html>',
   ].join('\n');
 }

@@ -1,15 +1,22 @@
 import { buildExportHtml } from './buildExportHtml';
+import { embedLocalPictures } from './localPictures';
 import { escapeHtml } from './escapeHtml';
 import { diagramPlaceholders, hasDiagram } from '../render/diagramFence';
 import { loadDiagramDrawer, showDiagram } from '../render/diagramDrawing';
 
 /**
- * The export document with every diagram drawn as inline SVG, so the file
- * needs no script. Never fails: a library that cannot load leaves diagrams as
- * source text, and a diagram that cannot be drawn carries its error instead.
+ * The export document with every diagram drawn as inline SVG and every
+ * picture from the disk inside it, so the file needs no script and no other
+ * file. Never fails: a library that cannot load leaves diagrams as source
+ * text, and a diagram that cannot be drawn carries its error instead.
  */
-export async function buildStandaloneHtml(source: string, title: string, theme: string): Promise<string> {
-  const html = buildExportHtml(source, title, theme);
+export async function buildStandaloneHtml(
+  source: string,
+  title: string,
+  theme: string,
+  documentPath: string | null = null,
+): Promise<string> {
+  const html = await embedLocalPictures(buildExportHtml(source, title, theme, documentPath));
   if (!hasDiagram(html)) return html;
   const drawer = await loadDiagramDrawer({ theme: theme === 'dark' ? 'dark' : 'default', idPrefix: 'mexp' });
   if (!drawer) return html;

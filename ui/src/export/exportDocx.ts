@@ -2,6 +2,7 @@ import { pickSavePath, saveBinaryFile, type SaveOutcome } from '../host/hostClie
 import { errorText } from '../host/transport';
 import { buildExportHtml } from './buildExportHtml';
 import { diagramPictures } from './diagramPictures';
+import { embedLocalPictures } from './localPictures';
 import type { ExportAnswer, ExportJob } from './exportTypes';
 
 /**
@@ -13,7 +14,8 @@ export async function exportDocx(job: ExportJob): Promise<ExportAnswer> {
   let bytes: Uint8Array;
   let outcome: SaveOutcome;
   try {
-    const { html, images } = await diagramPictures(buildExportHtml(job.source, job.title, 'light'));
+    const light = buildExportHtml(job.source, job.title, 'light', job.documentPath ?? null);
+    const { html, images } = await diagramPictures(await embedLocalPictures(light, 'raster'));
     // The document library is large and only this export needs it.
     const { docxPackage } = await import('./docxPackage');
     bytes = await docxPackage(html, job.title, images);

@@ -17,7 +17,7 @@ vi.mock('../host/hostClient', () => ({
   saveBinaryFile: vi.fn(),
 }));
 
-const job: ExportJob = { source: 'Quarterly numbers', title: 'Plan', theme: 'dark', suggestedName: 'Plan.MD' };
+const job: ExportJob = { source: 'Quarterly numbers', title: 'Plan', theme: 'dark', suggestedName: 'Plan.MD', documentPath: '/docs/Plan.MD' };
 
 beforeEach(() => {
   vi.mocked(buildStandaloneHtml).mockResolvedValue('<!doctype html><p>doc</p>');
@@ -30,7 +30,7 @@ describe('exportHtml', () => {
   it('builds with the job and hands the document to the save dialog', async () => {
     vi.mocked(saveHtmlFile).mockResolvedValue({ path: '/out/Plan.html' });
     expect(await exportHtml(job)).toEqual({ ok: true, path: '/out/Plan.html' });
-    expect(buildStandaloneHtml).toHaveBeenCalledWith('Quarterly numbers', 'Plan', 'dark');
+    expect(buildStandaloneHtml).toHaveBeenCalledWith('Quarterly numbers', 'Plan', 'dark', '/docs/Plan.MD');
     expect(saveHtmlFile).toHaveBeenCalledWith('<!doctype html><p>doc</p>', 'Plan.MD');
   });
 

@@ -6,7 +6,7 @@ import type { ExportAnswer, ExportJob } from './exportTypes';
 /** Standalone HTML with drawn diagrams, written where the user picks. Never rejects. */
 export async function exportHtml(job: ExportJob): Promise<ExportAnswer> {
   try {
-    const html = await buildStandaloneHtml(job.source, job.title, job.theme);
+    const html = await buildStandaloneHtml(job.source, job.title, job.theme, job.documentPath ?? null);
     const outcome = await saveHtmlFile(html, job.suggestedName);
     if ('error' in outcome && outcome.error !== undefined) return { ok: false, error: outcome.error };
     if ('path' in outcome && outcome.path !== undefined) return { ok: true, path: outcome.path };

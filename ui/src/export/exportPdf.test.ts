@@ -67,7 +67,7 @@ describe('exportPdf', () => {
   it('prints the standalone document from an invisible frame once it has settled', async () => {
     const answer = exportPdf({ ...job, theme: 'dark' });
     await vi.advanceTimersByTimeAsync(0);
-    expect(buildStandaloneHtml).toHaveBeenCalledWith('# Report', 'Report', 'dark');
+    expect(buildStandaloneHtml).toHaveBeenCalledWith('# Report', 'Report', 'dark', null);
     expect(frame.attached).toBe(true);
     expect(frame.attributes).toEqual({ 'aria-hidden': 'true' });
     expect(frame.style).toMatchObject({

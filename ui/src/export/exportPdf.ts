@@ -20,7 +20,7 @@ const frameLifetimeMs = 90_000;
 export async function exportPdf(job: ExportJob): Promise<ExportAnswer> {
   let frame: HTMLIFrameElement | undefined;
   try {
-    const html = withPageKatexStyles(await buildStandaloneHtml(job.source, job.title, job.theme));
+    const html = withPageKatexStyles(await buildStandaloneHtml(job.source, job.title, job.theme, job.documentPath ?? null));
     frame = createHiddenFrame();
     document.body.appendChild(frame);
     await fillFrame(frame, html);

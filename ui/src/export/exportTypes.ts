@@ -7,6 +7,8 @@ export interface ExportJob {
   title: string;
   theme: 'dark' | 'light';
   suggestedName: string;
+  /** The document's file, against whose folder its relative pictures resolve; absent while untitled. */
+  documentPath?: string;
 }
 
 /** ok with a path; not ok with an error; not ok alone when the user cancelled. */

@@ -99,6 +99,18 @@ export async function trashConflictCopy(path: string): Promise<void> {
   await transport().shell('trash_conflict_copy', { path });
 }
 
+/** What a document's link points at on disk, links followed. */
+export type LocalPathKind = 'file' | 'folder' | 'other' | 'missing';
+
+export function localPathKind(path: string): Promise<LocalPathKind> {
+  return invoke<LocalPathKind>('local_path_kind', { path });
+}
+
+/** Hands a linked file or folder to the system's default program; rejects with "Not found: PATH" when nothing is there. */
+export async function openLocalFile(path: string): Promise<void> {
+  await transport().shell('open_local_file', { path });
+}
+
 /** Replaces a final ".md" (any case) with the given extension, dot included. */
 export function withExtension(name: string, dotExtension: string): string {
   return /\.md$/i.test(name) ? name.slice(0, -3) + dotExtension : name;

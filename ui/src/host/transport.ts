@@ -18,6 +18,7 @@ export type ShellOp =
   | 'open_dialog'
   | 'save_dialog'
   | 'open_url'
+  | 'open_local_file'
   | 'close_answer'
   | 'enable_spell_checking'
   | 'watch_files'

@@ -5,6 +5,7 @@ import { blockRenderer } from './blockRenderer';
 import { drawPreviewDiagrams, type DrawnDiagrams } from './previewDiagrams';
 import { firstLook } from './firstLook';
 import { linkAction } from './previewLinks';
+import { notFoundText } from './localFiles';
 import type { RenderResponse } from './renderPatches';
 import { RenderScheduler } from './renderScheduler';
 import { useCodeColours } from './useCodeColours';
@@ -18,6 +19,12 @@ export interface PreviewPaneProps {
   documentKey?: string;
   settings: Settings;
   scrollRatio: number;
+  /** The document's file, against whose folder local pictures and links resolve; absent while untitled. */
+  documentPath?: string;
+  /** A click on a link to a file on disk, resolved to its absolute path and `#fragment` (decoded, maybe empty). */
+  onOpenLocal?: (path: string, fragment: string) => void;
+  /** A heading (by its id) to bring into view once the document's rendering shows it; each new `seq` asks again. */
+  reveal?: { id: string; seq: number };
 }
 
 const XLINK = 'http://www.w3.org/1999/xlink';
@@ -29,7 +36,7 @@ const NO_DOCUMENT = Symbol('no document');
  * for the preview and diagrams that did not change stay drawn; a long
  * document has only the blocks near the view in the page (`VirtualArticle`).
  */
-export function PreviewPane({ source, documentKey, settings, scrollRatio }: PreviewPaneProps) {
+export function PreviewPane({ source, documentKey, settings, scrollRatio, documentPath, onOpenLocal, reveal }: PreviewPaneProps) {
   const paneRef = useRef<HTMLDivElement>(null);
   const articleRef = useRef<HTMLElement>(null);
   const virtualRef = useRef<VirtualArticle>();
@@ -42,6 +49,12 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
   const shownSourceRef = useRef<string>();
   const latestSourceRef = useRef(source);
   latestSourceRef.current = source;
+  const documentPathRef = useRef(documentPath ?? null);
+  documentPathRef.current = documentPath ?? null;
+  const shownPathRef = useRef<string | null>(null);
+  const onOpenLocalRef = useRef(onOpenLocal);
+  onOpenLocalRef.current = onOpenLocal;
+  const pendingRevealRef = useRef<string>();
   const scrollRatioRef = useRef(scrollRatio);
   scrollRatioRef.current = scrollRatio;
   // The pane starts with no document shown, so its first one is taken like any newly shown one.
@@ -73,6 +86,18 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
     virtualRef.current?.layout();
   }, []);
 
+  // A followed link's heading waits for the rendering that holds it (a newly
+  // opened document's first look may not reach it).
+  const revealPending = useCallback(() => {
+    const id = pendingRevealRef.current;
+    const pane = paneRef.current;
+    if (id === undefined || !pane || shownIdRef.current === null || placePendingRef.current) return;
+    const target = virtualRef.current?.reveal(id);
+    if (!target) return;
+    pendingRevealRef.current = undefined;
+    pane.scrollTop += target.getBoundingClientRect().top - pane.getBoundingClientRect().top;
+  }, []);
+
   const show = useCallback(
     ({ id, patch, source: shown }: RenderResponse & { source: string }) => {
       const virtual = virtualRef.current;
@@ -92,14 +117,21 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
         firstLookRef.current = undefined;
         followRatio();
       }
+      revealPending();
       if (!changed) return;
       // Ticks made in the preview last only until the rendered HTML changes.
       for (const box of tickedRef.current) box.checked = box.defaultChecked;
       tickedRef.current.clear();
       startDiagramPass();
     },
-    [startDiagramPass, followRatio],
+    [startDiagramPass, followRatio, revealPending],
   );
+
+  useEffect(() => {
+    if (!reveal) return;
+    pendingRevealRef.current = reveal.id;
+    revealPending();
+  }, [reveal, revealPending]);
 
   // Mount only. Even the first rendering goes through the worker: the renderer
   // (markdown-it, highlight.js, KaTeX) then stays out of the page's start-up
@@ -114,7 +146,10 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
 
   useEffect(() => {
     const otherDocument = documentKey !== shownDocumentRef.current;
-    if (!otherDocument && shownSourceRef.current === source) return;
+    // Saved elsewhere, the same text has other relative pictures.
+    const movedDocument = shownPathRef.current !== (documentPath ?? null);
+    shownPathRef.current = documentPath ?? null;
+    if (!otherDocument && !movedDocument && shownSourceRef.current === source) return;
     shownSourceRef.current = undefined;
     if (otherDocument) {
       // What is on screen, and what is still being rendered, belong to the
@@ -129,7 +164,8 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
       placePendingRef.current = true;
     }
     schedulerRef.current ??= new RenderScheduler(
-      (text) => blockRenderer()(text, shownIdRef.current).then((response) => ({ ...response, source: text })),
+      (text) =>
+        blockRenderer()(text, shownIdRef.current, documentPathRef.current).then((response) => ({ ...response, source: text })),
       show,
     );
     const scheduler = schedulerRef.current;
@@ -153,7 +189,7 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [source, documentKey, show]);
+  }, [source, documentKey, documentPath, show]);
 
   useEffect(
     () => () => {
@@ -196,10 +232,12 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
     // Links drawn inside a diagram's SVG may carry only the XLink form.
     const href = link?.getAttribute('href') ?? link?.getAttributeNS(XLINK, 'href');
     if (!link || href == null || !event.currentTarget.contains(link)) return;
-    const action = linkAction(href);
+    const action = linkAction(href, documentPathRef.current);
     event.preventDefault();
     if (action.kind === 'external') {
       void openExternalLink(action.url).catch(() => undefined);
+    } else if (action.kind === 'local') {
+      onOpenLocalRef.current?.(action.path, action.fragment);
     } else if (action.kind === 'anchor') {
       const pane = event.currentTarget;
       const target = virtualRef.current?.reveal(action.id);
@@ -217,8 +255,27 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio }: Prev
         tickedRef.current.add(target);
       }
     };
+    // A local picture that does not load says whether it is missing; the
+    // host answers 404 for that alone (the error event does not tell).
+    const onError = (event: Event) => {
+      const image = event.target;
+      if (!(image instanceof HTMLImageElement)) return;
+      const path = image.dataset.localPath;
+      if (path === undefined || image.src === '') return;
+      void fetch(image.src).then(
+        (response) => {
+          if (response.status === 404) image.title = notFoundText(path);
+        },
+        () => undefined,
+      );
+    };
     pane.addEventListener('change', onChange);
-    return () => pane.removeEventListener('change', onChange);
+    // Load errors do not bubble.
+    pane.addEventListener('error', onError, true);
+    return () => {
+      pane.removeEventListener('change', onChange);
+      pane.removeEventListener('error', onError, true);
+    };
   }, []);
 
   return (

@@ -64,15 +64,15 @@ describe('describePatch', () => {
 describe('createPatchRenderer', () => {
   it('patches against its last answer and sends a whole article for any other base', () => {
     const render = createPatchRenderer();
-    const first = render({ id: 1, source: '# A\n\ntext\n', base: null });
+    const first = render({ id: 1, source: '# A\n\ntext\n', base: null, documentPath: null });
     expect(first.patch.base).toBeNull();
     expect(first.patch.added).toHaveLength(2);
 
-    const second = render({ id: 2, source: '# A\n\ntext!\n', base: 1 });
+    const second = render({ id: 2, source: '# A\n\ntext!\n', base: 1, documentPath: null });
     expect(second.patch).toMatchObject({ base: 1, head: 1, tail: 0, added: ['<p>text!</p>\n'] });
 
     // The pane shows answer 1 still (answer 2 was lost), so it must get everything.
-    const third = render({ id: 3, source: '# A\n\ntext!\n', base: 1 });
+    const third = render({ id: 3, source: '# A\n\ntext!\n', base: 1, documentPath: null });
     expect(third.patch.base).toBeNull();
     expect(third.patch.added).toHaveLength(2);
   });

@@ -1,7 +1,7 @@
 import type { RenderResponse } from './renderPatches';
 
 /** Renders a document as a patch against the rendering `base` (or a whole article when base is null). */
-export type BlockRenderer = (source: string, base: number | null) => Promise<RenderResponse>;
+export type BlockRenderer = (source: string, base: number | null, documentPath: string | null) => Promise<RenderResponse>;
 
 let shared: BlockRenderer | undefined;
 let nextId = 0;
@@ -18,7 +18,7 @@ export function blockRenderer(): BlockRenderer {
 // page's start-up script.
 function syncRenderer(): BlockRenderer {
   const render = import('./renderPatches').then(({ createPatchRenderer }) => createPatchRenderer());
-  return async (source, base) => (await render)({ id: ++nextId, source, base });
+  return async (source, base, documentPath) => (await render)({ id: ++nextId, source, base, documentPath });
 }
 
 function workerRenderer(): BlockRenderer | undefined {
@@ -30,7 +30,7 @@ function workerRenderer(): BlockRenderer | undefined {
     return undefined;
   }
 
-  const waiting = new Map<number, { source: string; resolve: (response: RenderResponse) => void }>();
+  const waiting = new Map<number, { source: string; documentPath: string | null; resolve: (response: RenderResponse) => void }>();
   let fallback: BlockRenderer | undefined;
 
   // A worker that fails to load or dies takes nothing with it: what it still
@@ -40,7 +40,7 @@ function workerRenderer(): BlockRenderer | undefined {
     if (fallback) return;
     fallback = syncRenderer();
     worker.terminate();
-    for (const { source, resolve } of waiting.values()) void fallback(source, null).then(resolve);
+    for (const { source, documentPath, resolve } of waiting.values()) void fallback(source, null, documentPath).then(resolve);
     waiting.clear();
   };
   worker.addEventListener('error', fail);
@@ -52,12 +52,12 @@ function workerRenderer(): BlockRenderer | undefined {
     entry.resolve(event.data);
   });
 
-  return (source, base) => {
-    if (fallback) return fallback(source, base);
+  return (source, base, documentPath) => {
+    if (fallback) return fallback(source, base, documentPath);
     return new Promise((resolve) => {
       const id = ++nextId;
-      waiting.set(id, { source, resolve });
-      worker.postMessage({ id, source, base });
+      waiting.set(id, { source, documentPath, resolve });
+      worker.postMessage({ id, source, base, documentPath });
     });
   };
 }

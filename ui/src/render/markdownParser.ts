@@ -6,6 +6,7 @@ import { diagramFence } from './diagramFence';
 import { highlightCode } from './highlightCode';
 import { katexBlock } from './katexBlock';
 import { katexInline } from './katexInline';
+import { localFiles } from './localFiles';
 import { slugRegister } from './slugRegister';
 import { taskCheckboxes } from './taskCheckboxes';
 
@@ -26,6 +27,7 @@ export function createMarkdownParser(): MarkdownIt {
   md.use(katexInline);
   md.use(katexBlock);
   md.use(diagramFence);
+  md.use(localFiles);
   return md;
 }
 

@@ -1,15 +1,24 @@
 import { isExternalLink } from '../host/hostClient';
+import { localTarget } from './localFiles';
 
 export type LinkAction =
   | { kind: 'external'; url: string }
   | { kind: 'anchor'; id: string }
+  /** A file on disk: its absolute path, and the decoded `#fragment` (maybe empty). */
+  | { kind: 'local'; path: string; fragment: string }
   /** Anything else would navigate the page itself away and lose the workspace. */
   | { kind: 'ignore' };
 
-/** What a click on a preview link with this `href` (as written) does. */
-export function linkAction(href: string): LinkAction {
+/**
+ * What a click on a preview link with this `href` (as written) does, in the
+ * document saved at `documentPath` (null while untitled: a relative link then
+ * leads nowhere).
+ */
+export function linkAction(href: string, documentPath: string | null = null): LinkAction {
   if (isExternalLink(href)) return { kind: 'external', url: href };
   if (href.startsWith('#')) return { kind: 'anchor', id: href.slice(1) };
+  const target = localTarget(href, documentPath);
+  if (target.kind === 'local') return { kind: 'local', path: target.path, fragment: target.fragment };
   return { kind: 'ignore' };
 }
 

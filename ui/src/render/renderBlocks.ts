@@ -7,8 +7,8 @@ import { renderFailure } from './renderMarkdown';
  * joined, the pieces give exactly `renderMarkdown(source)`. The preview uses
  * the pieces as keys to patch only the blocks that changed.
  */
-export function renderBlocks(source: string): string[] {
-  return createBlocksRenderer()(source);
+export function renderBlocks(source: string, documentPath: string | null = null): string[] {
+  return createBlocksRenderer()(source, documentPath);
 }
 
 /**
@@ -18,17 +18,20 @@ export function renderBlocks(source: string): string[] {
  * settles every block's tokens, footnote numbers and heading ids), but a
  * block rendered last time from the same tokens reuses its HTML.
  */
-export function createBlocksRenderer(): (source: string) => string[] {
+export function createBlocksRenderer(): (source: string, documentPath?: string | null) => string[] {
   let cache = new Map<string, string>();
   let lastReferences = '';
-  return (source) => {
+  let lastPath: string | null = null;
+  return (source, documentPath = null) => {
     try {
-      const env: { references?: unknown } = {};
+      const env: { references?: unknown; documentPath: string | null } = { documentPath };
       const tokens = markdownParser.parse(source, env);
-      // A reference definition changes the links of blocks that did not change.
+      // A reference definition changes the links of blocks that did not
+      // change, and another folder (a Save As) their relative pictures.
       const references = JSON.stringify(env.references ?? {});
-      if (references !== lastReferences) cache = new Map();
+      if (references !== lastReferences || documentPath !== lastPath) cache = new Map();
       lastReferences = references;
+      lastPath = documentPath;
 
       const lines = lineStarts(source);
       const next = new Map<string, string>();

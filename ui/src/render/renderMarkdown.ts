@@ -3,10 +3,11 @@ import { markdownParser } from './markdownParser';
 /**
  * The HTML fragment for a whole Markdown document. Synchronous and
  * stateless: footnote numbers and heading slugs start afresh on each call.
+ * Relative pictures resolve against the folder of `documentPath`.
  */
-export function renderMarkdown(source: string): string {
+export function renderMarkdown(source: string, documentPath: string | null = null): string {
   try {
-    return markdownParser.render(source, {});
+    return markdownParser.render(source, { documentPath });
   } catch (e) {
     return renderFailure(source, e);
   }

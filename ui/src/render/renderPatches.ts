@@ -4,6 +4,8 @@ import { createBlocksRenderer } from './renderBlocks';
 export interface RenderRequest {
   id: number;
   source: string;
+  /** The document's file, against whose folder relative pictures resolve; null while untitled. */
+  documentPath: string | null;
   /** The rendering the pane shows now, or null when it shows none of ours. */
   base: number | null;
 }
@@ -21,8 +23,8 @@ export function createPatchRenderer(): (request: RenderRequest) => RenderRespons
   let lastId: number | null = null;
   let lastKeys: string[] = [];
   const renderBlocks = createBlocksRenderer();
-  return ({ id, source, base }) => {
-    const keys = renderBlocks(source);
+  return ({ id, source, documentPath, base }) => {
+    const keys = renderBlocks(source, documentPath);
     const patch = describePatch(base !== null && base === lastId ? base : null, lastKeys, keys);
     lastId = id;
     lastKeys = keys;

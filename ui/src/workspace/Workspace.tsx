@@ -34,6 +34,8 @@ import { diskChangeMessage } from '../documents/diskChanges';
 import { useStableActions } from '../base/useStableActions';
 import { useEditorFocus } from './useEditorFocus';
 import { useRegionCycle } from './useRegionCycle';
+import { followLocalLink } from './localLinks';
+import { linkAction } from '../render/previewLinks';
 import { activeTab } from '../documents/workspaceState';
 import { Toolbar } from './Toolbar';
 import { TabBar } from './TabBar';
@@ -103,6 +105,10 @@ export function Workspace() {
   const findStore = useFindPanelState(focusMode);
   const [findRequest, setFindRequest] = useState(0);
   const [vimMode, setVimMode] = useState<string | null>(null);
+  // The heading a followed link named, for when its document is on screen.
+  const pendingReveal = useRef<{ path: string; fragment: string } | null>(null);
+  const [revealSignal, setRevealSignal] = useState(0);
+  const [previewReveal, setPreviewReveal] = useState<{ id: string; seq: number }>();
 
   const row = useRef<HTMLDivElement>(null);
   const panes = usePaneLayout({
@@ -196,6 +202,27 @@ export function Workspace() {
     trashCopy: () => merging.trashCopy(docs.current().activeId),
     exportAs: (kind: ExportKind) => void runExport(kind, activeTab(docs.current()), isDark, show),
     openLink: (url: string) => void openExternalLink(url).catch(() => {}),
+    followAddress: (address: string) => {
+      const action = linkAction(address, activeTab(docs.current()).filePath ?? null);
+      if (action.kind === 'external') void openExternalLink(action.url).catch(() => {});
+      else if (action.kind === 'local') act.openLocalLink(action.path, action.fragment);
+      else if (action.kind === 'anchor') {
+        const source = activeTab(docs.current()).content;
+        void import('../render/headingLine').then(({ findHeading }) => {
+          const heading = findHeading(source, action.id);
+          if (heading) editor.current?.jumpToLine(heading.line);
+        });
+      }
+    },
+    openLocalLink: (path: string, fragment: string) =>
+      void followLocalLink(path, fragment, {
+        openPath: docs.openPath,
+        show,
+        reveal: (target: string, heading: string) => {
+          pendingReveal.current = { path: target, fragment: heading };
+          setRevealSignal((n) => n + 1);
+        },
+      }),
     copyText: () => {
       writeClipboard(activeTab(docs.current()).content).then(
         () => show('Copied to clipboard'),
@@ -208,6 +235,21 @@ export function Workspace() {
     jumpTo: (line: number) => editor.current?.jumpToLine(line),
     insert: (text: string) => editor.current?.insertAtCursor(text),
   });
+
+  useEffect(() => {
+    const pending = pendingReveal.current;
+    if (!pending || active.filePath !== pending.path) return;
+    pendingReveal.current = null;
+    const source = active.content;
+    // The parser stays out of the start-up script; a followed link can wait for it.
+    void import('../render/headingLine').then(({ findHeading }) => {
+      const heading = findHeading(source, pending.fragment);
+      if (!heading) return;
+      setPreviewReveal((last) => ({ id: heading.id, seq: (last?.seq ?? 0) + 1 }));
+      requestAnimationFrame(() => editor.current?.jumpToLine(heading.line));
+    });
+    // Only a new request or its document coming on screen counts, not each edit.
+  }, [active.filePath, revealSignal]);
 
   // The palette and the keys close the active tab; the tab bar closes the one it names.
   const commandActions: CommandActions = useMemo(() => ({ ...act, closeTab: act.closeActive }), [act]);
@@ -405,6 +447,7 @@ export function Workspace() {
                       vim={vimHooks}
                       initialPlace={places.get(active.id)}
                       onLeave={(place) => places.set(active.id, place)}
+                      onOpenLink={act.followAddress}
                     />
                   </Suspense>
                 </PaneBoundary>
@@ -417,7 +460,15 @@ export function Workspace() {
               <div className="preview-pane" aria-hidden="true" />
             ) : (
               <PaneBoundary place="preview" resetKey={active.id}>
-                <PreviewPane source={active.content} documentKey={active.id} settings={settings} scrollRatio={scrollRatio} />
+                <PreviewPane
+                  source={active.content}
+                  documentKey={active.id}
+                  documentPath={active.filePath}
+                  settings={settings}
+                  scrollRatio={scrollRatio}
+                  onOpenLocal={act.openLocalLink}
+                  reveal={previewReveal}
+                />
               </PaneBoundary>
             ))}
         </div>

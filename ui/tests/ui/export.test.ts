@@ -17,6 +17,9 @@ afterAll(async () => {
 
 const diagram = '```mermaid\ngraph TD\n  Start --> Finish\n```\n';
 const brokenDiagram = '```mermaid\ngraph TD\n  A --> (((\n```\n';
+// A 1×1 PNG.
+const pixel = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==';
+
 const plan = `# Plan\n\nThe word marzipanic is unique to this document.\n\n${diagram}`;
 
 /** Opens the page with `/docs/Plan.MD` as the active document. */
@@ -74,6 +77,18 @@ describe('HTML export', () => {
     await app.close();
   });
 
+  it('carries the pictures beside the document inside the file, and points at a missing one', async () => {
+    const source = '# Plan\n\n![here](pics/a%20pixel.png)\n\n![gone](pics/gone.png)\n';
+    const app = await openPlan(source, { saveDialog: ['/out/Plan.html'], images: { '/docs/pics/a pixel.png': pixel } });
+    await app.page.getByRole('button', { name: 'Export HTML' }).click();
+    await expectToast(app, 'Exported to /out/Plan.html');
+    const html = (await app.host()).files['/out/Plan.html'];
+    expect(html).toContain(`src="data:image/png;base64,${pixel}" alt="here"`);
+    expect(html).toContain('src="file:///docs/pics/gone.png" alt="gone"');
+    expect(html).not.toMatch(/local-image|data-local-path|loading="lazy"/);
+    await app.close();
+  });
+
   it('draws the good diagram and reports the broken one in its place, leaving nothing behind', async () => {
     const app = await openPlan(`${diagram}\n${brokenDiagram}`, { saveDialog: ['/out/Plan.html'] });
     await app.page.getByRole('button', { name: 'Export HTML' }).click();
@@ -110,6 +125,19 @@ describe('DOCX export', () => {
     expect(document).not.toContain('Start --&gt; Finish');
     expect(document).toContain('A --&gt; (((');
     expect(host.recent[0]).toBe('/out/Plan.docx');
+    await app.close();
+  });
+
+  it('puts the pictures beside the document into the Word document', async () => {
+    const source = '# Plan\n\n![here](/docs/pics/pixel.png) and ![gone](gone.png)\n';
+    const app = await openPlan(source, { saveDialog: ['/out/Plan.docx'], images: { '/docs/pics/pixel.png': pixel } });
+    await app.page.getByRole('button', { name: 'Export DOCX' }).click();
+    await expectToast(app, 'Exported to /out/Plan.docx');
+    const files = unzipSync(Uint8Array.from((await app.host()).binaryFiles['/out/Plan.docx']));
+    const media = Object.keys(files).filter((name) => name.startsWith('word/media/'));
+    expect(media).toHaveLength(1);
+    expect(Buffer.from(files[media[0]]).toString('base64')).toBe(pixel);
+    expect(strFromU8(files['word/document.xml'])).toContain('gone');
     await app.close();
   });
 

@@ -107,6 +107,10 @@ private:
 /// context. UI thread.
 void register_page_scheme(WebKitWebContext* context, const resources::Table& page);
 
+/// Answers the page's request for a picture on disk (local_image_route.hpp),
+/// read on the task pool. UI thread.
+void serve_local_image(WebKitURISchemeRequest* request);
+
 /// Refuses every navigation but the page's own documents, and removes the
 /// context-menu entries that would leave or reload the page. UI thread.
 void install_navigation_policy(WebKitWebView* view);
@@ -146,6 +150,9 @@ void open_url(GtkWindow* parent, const std::string& url, Reply reply);
 /// Moves a conflict copy to the desktop's trash once the host's rule allows
 /// it; answers on the UI thread. UI thread.
 void trash_conflict_copy(const std::string& path, Reply reply);
+/// Hands a file or folder on disk to the system's default program for it;
+/// answers "Not found: PATH" when nothing is there. UI thread.
+void open_local_file(GtkWindow* parent, const std::string& path, Reply reply);
 
 /// The page's alert, shown without blocking it. UI thread.
 void show_alert(GtkWindow* parent, const char* title, const char* message);

@@ -209,6 +209,8 @@ void GtkShell::handle_shell_request(ShellRequest request, Reply reply)
             reply.send(std::unexpected(std::string(refused_url_text)));
         else
             open_url(parent, url->url, std::move(reply));
+    } else if (auto* local = std::get_if<OpenLocalFileRequest>(&request)) {
+        open_local_file(parent, local->path, std::move(reply));
     } else if (std::holds_alternative<EnableSpellChecking>(request)) {
         enable_spell_checking(m_context);
         reply.send(json(nullptr));

@@ -1,8 +1,10 @@
 // Serves the embedded page on the host's own scheme. Nothing of the page ever
-// comes from the network or the file system.
+// comes from the network or the file system; the only files read are the
+// pictures documents show (local_image_scheme.cpp).
 
 #include "platform/content_security_policy.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/local_image_route.hpp"
 #include "resources/page_table.hpp"
 
 namespace velloran::platform::gtk {
@@ -85,6 +87,10 @@ void serve(WebKitURISchemeRequest* request, gpointer table)
     const auto& page = *static_cast<const resources::Table*>(table);
     const char* raw_path = webkit_uri_scheme_request_get_path(request);
     const std::string_view path = raw_path ? raw_path : "/";
+    if (path == local_image_route) {
+        serve_local_image(request);
+        return;
+    }
     const auto* entry = resources::find(page, path);
     if (!entry) {
         finish_not_found(request, path);

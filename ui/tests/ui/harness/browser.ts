@@ -43,6 +43,18 @@ export async function openApp(
     viewport: options.viewport ?? { width: 1440, height: 900 },
     reducedMotion: options.reducedMotion ?? 'no-preference',
   });
+  // The host's picture route: bytes of the pictures the fake disk holds, 404 for the rest.
+  await context.route(/\/local-image\?/, (route) => {
+    const path = new URL(route.request().url()).searchParams.get('path') ?? '';
+    const image = setup.images?.[path];
+    if (image === undefined) return route.fulfill({ status: 404, contentType: 'text/plain', body: 'not found' });
+    return route.fulfill({
+      status: 200,
+      contentType: 'image/png',
+      headers: { 'cache-control': 'no-store' },
+      body: Buffer.from(image, 'base64'),
+    });
+  });
   const page = await context.newPage();
   await page.addInitScript(recordPolicyViolations);
   await page.addInitScript(installFakeHost, { appVersion: inject('appVersion'), ...setup });

@@ -7,6 +7,11 @@
 export interface FakeHostSetup {
   /** Path → text of the files that exist. */
   files?: Record<string, string>;
+  /**
+   * Path → base64 bytes of pictures on disk, served like the host's picture
+   * route (`/local-image?path=`): 404 for any other path.
+   */
+  images?: Record<string, string>;
   /** Folders that exist (for existence checks of the recent list). */
   folders?: string[];
   /**
@@ -194,6 +199,11 @@ export function installFakeHost(setup: FakeHostSetup): void {
 
   const commands: Record<string, (args: Record<string, unknown>) => unknown> = {
     get_app_version: () => setup.appVersion,
+    local_path_kind: (args) => {
+      const path = text(args, 'path', 'local_path_kind');
+      if (state.folders.includes(path)) return 'folder';
+      return path in state.files || path in (setup.images ?? {}) ? 'file' : 'missing';
+    },
     read_file_path: (args) => {
       const path = text(args, 'path', 'read_file_path');
       if (state.folders.includes(path)) throw 'Is a directory (os error 21)';
@@ -343,6 +353,12 @@ export function installFakeHost(setup: FakeHostSetup): void {
           if (!(path in state.files)) throw `Not found: ${path}`;
           delete state.files[path];
           state.trashed.push(path);
+        }
+        if (op === 'open_local_file') {
+          const path = String(args.path);
+          if (!(path in state.files) && !(path in (setup.images ?? {})) && !state.folders.includes(path)) {
+            throw `Not found: ${path}`;
+          }
         }
         return null;
       });

@@ -1,0 +1,115 @@
+// Pictures and links from the document's folder in the real program: the
+// host's picture route reads pictures only (never a FIFO, a device or a text
+// named .png) off the UI thread, and links to notes open them in tabs.
+
+import { describe, it, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, writeFileSync, rmSync, symlinkSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { eventually } from '../harness.mjs';
+import { encodePng } from '../png.mjs';
+import { freshPage, openDocument } from './program.mjs';
+import { programWindow } from '../xserver.mjs';
+
+const slow = { timeout: 120_000 };
+
+/** Each preview picture as "alt width title": width 0 when not drawn, -1 while loading. */
+const pictures = (driver) =>
+  driver.executeScript(`
+    return [...document.querySelectorAll('.preview-pane article img')].map((img) =>
+      [img.alt, img.complete ? img.naturalWidth : -1, img.getAttribute('title') ?? ''].join(' ').trim());
+  `);
+
+describe('local pictures and links in the real program', () => {
+  const notes = mkdtempSync(join(tmpdir(), 'velloran e2e local-'));
+  const assets = join(notes, 'assets');
+  mkdirSync(assets);
+  mkdirSync(join(notes, 'elsewhere'));
+  writeFileSync(join(assets, 'pic one.png'), encodePng(3, 2));
+  writeFileSync(join(notes, 'elsewhere', 'abs.png'), encodePng(5, 2));
+  writeFileSync(join(assets, 'fake.png'), 'just text, named like a picture\n');
+  execFileSync('mkfifo', [join(assets, 'pipe.png')]);
+  symlinkSync('/dev/zero', join(assets, 'zero.png'));
+  const note = join(notes, 'note.md');
+  writeFileSync(
+    note,
+    [
+      '# Note',
+      '',
+      '![rel](assets/pic%20one.png)',
+      '',
+      `![abs](${encodeURI(join(notes, 'elsewhere', 'abs.png'))})`,
+      '',
+      '![gone](assets/gone.png)',
+      '',
+      '![fake](assets/fake.png) ![pipe](assets/pipe.png) ![zero](assets/zero.png)',
+      '',
+      '[other](other.md#far-below) [missing](missing.md)',
+      '',
+    ].join('\n'),
+  );
+  writeFileSync(join(notes, 'other.md'), ['# Other', '', ...Array.from({ length: 120 }, (_, i) => `line ${i}`), '', '## Far Below', '', 'end'].join('\n'));
+
+  after(() => rmSync(notes, { recursive: true, force: true }));
+
+  it('shows pictures beside the note, refuses what is no picture, and shows a rewritten one anew', slow, async () => {
+    const app = await freshPage();
+    const { driver } = app;
+    await openDocument(app, note);
+    const expected = ['rel 3', 'abs 5', `gone 0 Not found: ${join(assets, 'gone.png')}`, 'fake 0', 'pipe 0', 'zero 0'];
+    const shown = await eventually(async () => JSON.stringify(await pictures(driver)) === JSON.stringify(expected), 30_000);
+    assert.ok(shown, `the pictures as expected: ${JSON.stringify(await pictures(driver))}`);
+
+    // The route serves pictures only, whatever the page asks for.
+    const statuses = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const ask = (path) => fetch('/local-image?path=' + encodeURIComponent(path)).then((r) => r.status, () => 'failed');
+      Promise.all(arguments[0].map(ask)).then(done);
+    `, ['/etc/passwd', join(assets, 'pipe.png'), join(assets, '..', 'note.md'), notes, join(assets, 'pic one.png')]);
+    assert.deepEqual(statuses, [403, 403, 403, 403, 200]);
+
+    // Rewritten on disk, the picture shows its new content when its block is drawn again.
+    writeFileSync(join(assets, 'pic one.png'), encodePng(7, 2));
+    const x = await programWindow();
+    await driver.executeScript(`
+      const line = [...document.querySelectorAll('.cm-content .cm-line')].find((l) => l.textContent.startsWith('![rel]'));
+      const range = document.createRange();
+      range.selectNodeContents(line);
+      range.collapse(false);
+      const selection = getSelection();
+      selection.removeAllRanges();
+      selection.addRange(range);
+      document.querySelector('.cm-content').focus();
+    `);
+    await x.type(' edited');
+    const redrawn = await eventually(async () => (await pictures(driver))[0] === 'rel 7', 20_000);
+    assert.ok(redrawn, `the rewritten picture is shown: ${JSON.stringify(await pictures(driver))}`);
+  });
+
+  it('opens a linked note in a tab at its heading, and says when a target is missing', slow, async () => {
+    const app = await freshPage();
+    const { driver } = app;
+    await openDocument(app, note);
+    const link = (text) =>
+      eventually(() => driver.executeScript(`return [...document.querySelectorAll('.preview-pane article a')].find((a) => a.textContent === arguments[0]) ?? null`, text), 20_000);
+    const x = await programWindow();
+    const clickLink = async (text) => {
+      const rect = await driver.executeScript('const r = arguments[0].getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };', await link(text));
+      await x.click(rect.x, rect.y);
+    };
+
+    await clickLink('other');
+    const opened = await eventually(
+      () => driver.executeScript(`return document.querySelector('.tab-bar .tab.active .tab-name')?.textContent === 'other.md' && document.querySelector('.cm-activeLine')?.textContent === '## Far Below'`),
+      20_000,
+    );
+    assert.ok(opened, 'other.md is the active tab with its cursor on the heading');
+
+    await driver.executeScript(`[...document.querySelectorAll('.tab-bar .tab')].find((t) => t.textContent.includes('note.md')).click()`);
+    await clickLink('missing');
+    const toast = await eventually(() => driver.executeScript(`return document.querySelector('.toast')?.textContent === arguments[0]`, `Not found: ${join(notes, 'missing.md')}`), 20_000);
+    assert.ok(toast, 'the missing note is named in a toast');
+  });
+});
