@@ -45,7 +45,7 @@ build: host
 
 # FILE is quoted for the shell, so a name with blanks or quotes is one argument.
 run: build
-	'$(abspath $(BUILD))/host/velloran-pro' $(if $(FILE),'$(subst ','\'',$(FILE))')
+	'$(abspath $(BUILD))/host/velloran-pro' $(if $(FILE),-- '$(subst ','\'',$(FILE))')
 
 # Each suite's wall time in a table at the end, and every failing suite named.
 test:
