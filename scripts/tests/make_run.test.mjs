@@ -1,5 +1,6 @@
 // `make run FILE=…` hands the program the file name as one argument, however
-// it is spelled. A stand-in program records the arguments it got; `-o build`
+// it is spelled, after "--" so that a name starting with a dash is not read as
+// an option. A stand-in program records the arguments it got; `-o build`
 // keeps make from building the real one.
 
 import { describe, it, after } from 'node:test';
@@ -28,9 +29,9 @@ describe('make run', () => {
     return JSON.parse(readFileSync(received, 'utf8'));
   };
 
-  it('passes a file name with blanks and quotes as one argument', () => {
-    for (const name of ['my notes.md', "Tom's notes.md", 'a "quoted" name.md', 'plain.md', 'semi;colon & ampersand.md']) {
-      assert.deepEqual(argumentsFor(`FILE=${name}`), [name], name);
+  it('passes a file name with blanks, quotes or a leading dash as one argument', () => {
+    for (const name of ['my notes.md', "Tom's notes.md", 'a "quoted" name.md', 'plain.md', 'semi;colon & ampersand.md', '-x.md']) {
+      assert.deepEqual(argumentsFor(`FILE=${name}`), ['--', name], name);
     }
   });
 
