@@ -169,6 +169,7 @@ describe('a desktop application', () => {
     assert.equal(await app.waitForExit(20_000), 0);
     await app.quit();
     assert.ok(existsSync(join(dataFolder(app), 'session.json')));
+    const saved = readFileSync(join(dataFolder(app), 'session.json'), 'utf8');
     rmSync(file('c.md'));
 
     app = await launch([file('e.md')], { dir: app.dir, env: onBus(address) });
@@ -181,7 +182,7 @@ describe('a desktop application', () => {
       const place = await editorPlace();
       return place?.cursor === left.cursor && place.top === left.top && place;
     }, 10_000);
-    assert.ok(back, `b.md came back at ${JSON.stringify(await editorPlace())}, left at ${JSON.stringify(left)}`);
+    assert.ok(back, `b.md came back at ${JSON.stringify(await editorPlace())}, left at ${JSON.stringify(left)}, kept as ${saved}`);
   });
 
   it('shows the tab that was shown at the close, and no welcome', slow, async () => {

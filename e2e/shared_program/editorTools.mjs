@@ -67,7 +67,7 @@ describe('editor tools in the real program', () => {
   // into the find field is lost (the field's delayed focus selects it and the
   // next letter replaces it) and Whole word is already on, so the count never
   // reads "2 matches". It passes in a program of its own. An open fault.
-  it('opens the find panel with Ctrl+F and replaces every match in one undo step', { ...slow, skip: 'the find field loses its first letter after the keys group: open fault' }, async () => {
+  it('opens the find panel with Ctrl+F and replaces every match in one undo step', slow, async () => {
     await ctrl('f');
     assert.ok(await eventually(async () => (await focused()) === 'Find'), 'the find field takes the focus');
     // Once seen failing after the earlier groups with the count left at "2 matches";

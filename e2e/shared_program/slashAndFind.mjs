@@ -99,7 +99,7 @@ describe('slash menu and find panel, pressed through the X server', () => {
   // read as the accent (rgb(125, 211, 252)) where the page's token was
   // rgb(45, 47, 58), right after the find-panel check above failed; not yet
   // seen on its own. An open fault.
-  it('shows both search panels on Ctrl+F, one under the other, the editor’s in the page’s colours', { ...slow, skip: 'a panel colour read as the accent in the full shared program: open fault' }, async () => {
+  it('shows both search panels on Ctrl+F, one under the other, the editor’s in the page’s colours', slow, async () => {
     await freshPage();
     await until(editorHasFocus, 'the editor has the focus');
     await x.press('ctrl+f');

@@ -296,9 +296,22 @@ function useKeptTop(
       });
     }
     const scroller = view.scrollDOM;
-    const follow = () => {
-      lastTop.current = view.lineBlockAtHeight(scroller.getBoundingClientRect().top - view.documentTop).from;
+    // Read in the editor's measure cycle, after it has measured the lines now
+    // on screen: at the scroll event itself the lines jumped over still have
+    // estimated heights, which put the kept line tens of lines off after Ctrl+End.
+    const measureTop = {
+      key: lastTop,
+      // A scroller hidden for a moment (a suspended sibling, a closing tab)
+      // reads as scrolled to the top; that is not where the user left it.
+      read: () =>
+        scroller.clientHeight > 0
+          ? view.lineBlockAtHeight(scroller.getBoundingClientRect().top - view.documentTop).from
+          : lastTop.current,
+      write: (top: number) => {
+        lastTop.current = top;
+      },
     };
+    const follow = () => view.requestMeasure(measureTop);
     scroller.addEventListener('scroll', follow, { passive: true });
     return () => {
       scroller.removeEventListener('scroll', follow);

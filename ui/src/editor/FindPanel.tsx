@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import type { EditorView } from '@codemirror/view';
 import { findNext, findPrevious, replaceAll, replaceNext, SearchQuery, setSearchQuery } from '@codemirror/search';
 import { Icon } from '../base/Icon';
@@ -18,8 +18,6 @@ export interface FindPanelProps {
   /** Changes on every request to find, so the field takes the focus even when the panel is already open. */
   focusRequest?: number;
 }
-
-const focusDelayMs = 50;
 
 type Command = (view: EditorView) => boolean;
 
@@ -56,13 +54,13 @@ export const FindPanel = memo(function FindPanel({ open, view, onClose, store, f
     };
   }, [open, view, counter, find, matchCase, wholeWord, regexp]);
 
-  useEffect(() => {
+  // At once, not after a delay: Ctrl+F has just put the focus in the editor
+  // library's own search field, and a letter typed in the meantime went there
+  // and was lost from this one.
+  useLayoutEffect(() => {
     if (!open) return;
-    const timer = setTimeout(() => {
-      findField.current?.focus();
-      findField.current?.select();
-    }, focusDelayMs);
-    return () => clearTimeout(timer);
+    findField.current?.focus();
+    findField.current?.select();
   }, [open, focusRequest]);
 
   useCoverClearance(panel, view, open);
