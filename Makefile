@@ -58,15 +58,19 @@ test-scripts: bootstrap-test
 
 # The toolkit-free core with clang: its unit tests and the fuzz target, all
 # under the sanitizers. The core is built once, with the fuzzer's coverage.
+# -O1 and line tables only: the sanitizers' reports keep their file:line
+# stacks, and the build costs about a quarter less compiler time than -O2 -g.
+SANITIZE_FLAGS := -O1 -gline-tables-only -DNDEBUG
 sanitize-build: bootstrap-test
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO='$(SANITIZE_FLAGS)' -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='$(SANITIZE_FLAGS)' \
 	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
 	  -DVELLORAN_BUILD_APP=OFF -DVELLORAN_BUILD_TESTS=ON -DVELLORAN_BUILD_FUZZ=ON
 
 test-asan: sanitize-build
 	cmake --build $(SANITIZE_BUILD)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --parallel 2
 
 # `make fuzz FUZZ_SECONDS=3600` for a longer run.
 fuzz: sanitize-build
