@@ -5,45 +5,19 @@
 
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
 import { binary, launch, eventually } from './harness.mjs';
 import { programWindow } from './xserver.mjs';
+import { startBus } from './sessionBus.mjs';
 
 const slow = { timeout: 120_000 };
 const dataFolder = (app) => join(app.dir, 'data', 'com.velloran.pro');
 // The accessibility bridge would have the bus start its services for every
 // program; nothing here needs them.
 const onBus = (address) => ({ DBUS_SESSION_BUS_ADDRESS: address, NO_AT_BRIDGE: '1' });
-
-/** A session bus of its own, as a desktop session gives every program; its address. */
-function startBus() {
-  // In a process group of its own, so the services it starts go with it.
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-    detached: true,
-  });
-  const address = new Promise((done, fail) => {
-    let text = '';
-    daemon.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) done(text.split('\n')[0].trim());
-    });
-    daemon.on('exit', () => fail(new Error('dbus-daemon ended')));
-  });
-  return {
-    address,
-    stop: () => {
-      try {
-        process.kill(-daemon.pid);
-      } catch {
-        // already gone
-      }
-    },
-  };
-}
 
 /** Starts the program the way a file manager or a shell would, beside the one under test. */
 function startAgain(app, bus, args, input) {

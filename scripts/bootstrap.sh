@@ -30,6 +30,9 @@ test_packages=(
   # checks, with its accessibility bus and a client of that bus, to read the
   # window as a screen reader does.
   dbus-daemon at-spi2-core python3-pyatspi
+  # An input method to compose with: IBus, its Japanese engine and its GTK
+  # module (the candidate window is IBus's own panel).
+  ibus ibus-anthy ibus-gtk3
   # The browser flows (through playwright-core, no browser downloaded), the
   # DOCX export opened in Writer, the search benchmark's baseline.
   chromium libreoffice-writer-nogui ripgrep
