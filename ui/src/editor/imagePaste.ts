@@ -1,0 +1,31 @@
+import type { Extension } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
+
+/**
+ * The pictures a paste carries as files, when it carries no text. Office
+ * programs put a rendered bitmap beside the text they copy; pasting that
+ * text must still give text, so any plain text wins over a picture.
+ */
+export function pastedImages(data: DataTransfer | null): File[] {
+  if (!data || data.getData('text/plain') !== '') return [];
+  const images: File[] = [];
+  for (const item of Array.from(data.items ?? [])) {
+    if (item.kind !== 'file' || !item.type.startsWith('image/')) continue;
+    const file = item.getAsFile();
+    if (file) images.push(file);
+  }
+  return images;
+}
+
+/** A paste of pictures goes to `onImages` instead of the editor's own paste, which would put in nothing. */
+export function imagePaste(onImages: (images: File[]) => void): Extension {
+  return EditorView.domEventHandlers({
+    paste(event) {
+      const images = pastedImages(event.clipboardData);
+      if (images.length === 0) return false;
+      event.preventDefault();
+      onImages(images);
+      return true;
+    },
+  });
+}
