@@ -87,6 +87,8 @@ export interface EditorPaneProps {
   onOpenLink?: (address: string) => void;
   /** A paste of pictures (and no text): the pictures, which the editor leaves to its host. */
   onPasteImages?: (images: File[]) => void;
+  /** A paste that carried no data at all, as WebKitGTK sends one for a clipboard holding only a picture. */
+  onPasteEmpty?: () => void;
 }
 
 /**
@@ -118,7 +120,13 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   const onOpenLink = useLatest(props.onOpenLink);
   const [followLink] = useState(() => linkClick((address) => onOpenLink.current?.(address)));
   const onPasteImages = useLatest(props.onPasteImages);
-  const [pasteImages] = useState(() => imagePaste((images) => onPasteImages.current?.(images)));
+  const onPasteEmpty = useLatest(props.onPasteEmpty);
+  const [pasteImages] = useState(() =>
+    imagePaste(
+      (images) => onPasteImages.current?.(images),
+      () => onPasteEmpty.current?.(),
+    ),
+  );
   const listensForCursor = props.onCursor !== undefined;
   // The cursor, like the text, goes out once the key's frame is painted, the
   // last position of the frame's keys only.

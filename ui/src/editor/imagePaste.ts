@@ -17,11 +17,22 @@ export function pastedImages(data: DataTransfer | null): File[] {
   return images;
 }
 
-/** A paste of pictures goes to `onImages` instead of the editor's own paste, which would put in nothing. */
-export function imagePaste(onImages: (images: File[]) => void): Extension {
+/**
+ * A paste of pictures goes to `onImages` instead of the editor's own paste,
+ * which would put in nothing. WebKitGTK hands a paste of a clipboard that
+ * holds only a picture over with no data at all; such a paste goes to
+ * `onEmpty`, which can ask the host for the picture.
+ */
+export function imagePaste(onImages: (images: File[]) => void, onEmpty: () => void): Extension {
   return EditorView.domEventHandlers({
     paste(event) {
-      const images = pastedImages(event.clipboardData);
+      const data = event.clipboardData;
+      if (data && data.types.length === 0) {
+        event.preventDefault();
+        onEmpty();
+        return true;
+      }
+      const images = pastedImages(data);
       if (images.length === 0) return false;
       event.preventDefault();
       onImages(images);

@@ -131,6 +131,15 @@ export function copyImage(documentPath: string, folder: string, source: string):
   return invoke<SavedImage>('copy_image', { document: documentPath, folder, source });
 }
 
+/**
+ * The picture on the system clipboard as base64 PNG, null when it holds
+ * none. WebKitGTK's paste event carries no picture data, so the host reads it.
+ */
+export async function readClipboardImage(): Promise<string | null> {
+  const answer = await transport().shell('clipboard_image', {});
+  return typeof answer === 'string' && answer !== '' ? answer : null;
+}
+
 /** Replaces a final ".md" (any case) with the given extension, dot included. */
 export function withExtension(name: string, dotExtension: string): string {
   return /\.md$/i.test(name) ? name.slice(0, -3) + dotExtension : name;

@@ -467,6 +467,7 @@ export function Workspace() {
                       onLeave={(place) => places.set(active.id, place)}
                       onOpenLink={act.followAddress}
                       onPasteImages={images.paste}
+                      onPasteEmpty={images.pasteFromClipboard}
                     />
                   </Suspense>
                 </PaneBoundary>

@@ -1,13 +1,16 @@
 import { useState, type RefObject } from 'react';
 import type { EditorHandle } from '../editor/EditorPane';
-import { copyImage, saveImage, type SavedImage } from '../host/hostClient';
+import { copyImage, readClipboardImage, saveImage, type SavedImage } from '../host/hostClient';
 import { errorText } from '../host/transport';
 import { activeTab, type TabsState } from '../documents/workspaceState';
 import { imageMarkdown, pastedImageName } from '../documents/imageLinks';
 import { useLatest } from '../editor/useLatest';
 
 /** A picture to keep beside the document: bytes the page holds, or a file on disk the host copies. */
-export type ImageSource = { kind: 'bytes'; blob: Blob; name: string } | { kind: 'file'; path: string };
+export type ImageSource =
+  | { kind: 'bytes'; blob: Blob; name: string }
+  | { kind: 'base64'; data: string; name: string }
+  | { kind: 'file'; path: string };
 
 interface Documents {
   current(): TabsState;
@@ -17,6 +20,8 @@ interface Documents {
 export interface ImageImport {
   /** Pictures pasted in the editor, named by the time of the paste. */
   paste(images: File[]): void;
+  /** A paste the web view gave no data: the picture on the system clipboard, if any, read through the host. */
+  pasteFromClipboard(): void;
   /** Pictures dropped at offset `at` of the text (undefined: at the cursor); settles once they are in. */
   drop(sources: ImageSource[], at: number | undefined): Promise<void>;
 }
@@ -65,6 +70,13 @@ export function useImageImport(
           undefined,
         );
       },
+      pasteFromClipboard: () => {
+        const now = new Date();
+        readClipboardImage().then(
+          (data) => (data === null ? undefined : run([{ kind: 'base64', data, name: pastedImageName(now) }], undefined)),
+          (e) => show(`Could not save the image: ${errorText(e)}`),
+        );
+      },
       drop: run,
     };
   });
@@ -73,6 +85,7 @@ export function useImageImport(
 
 function keep(documentPath: string, folder: string, source: ImageSource): Promise<SavedImage> {
   if (source.kind === 'file') return copyImage(documentPath, folder, source.path);
+  if (source.kind === 'base64') return saveImage(documentPath, folder, source.name, source.data);
   return base64Of(source.blob).then((data) => saveImage(documentPath, folder, source.name, data));
 }
 

@@ -29,16 +29,20 @@ async function placeCursor(page: Page, line: string, offset: number): Promise<vo
   );
 }
 
-/** A paste of one PNG (and, when given, some plain text) into the editor, as the clipboard hands it over. */
-function pastePicture(page: Page, text = ''): Promise<void> {
+/**
+ * A paste of one PNG (and, when given, some plain text) into the editor, as
+ * a browser's clipboard hands it over; with `png` null, an empty paste, as
+ * WebKitGTK hands over a clipboard that holds only a picture.
+ */
+function pastePicture(page: Page, text = '', png: string | null = pixel): Promise<void> {
   return page.evaluate(
-    ([png, plain]) => {
+    ([picture, plain]) => {
       const data = new DataTransfer();
       if (plain) data.setData('text/plain', plain);
-      data.items.add(new File([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))], 'image.png', { type: 'image/png' }));
+      if (picture) data.items.add(new File([Uint8Array.from(atob(picture), (c) => c.charCodeAt(0))], 'image.png', { type: 'image/png' }));
       document.querySelector('.cm-content')!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     },
-    [pixel, text] as const,
+    [png, text] as const,
   );
 }
 
@@ -52,6 +56,24 @@ describe('pasting and dropping pictures', () => {
     const [path] = Object.keys(host.binaryFiles);
     expect(path).toMatch(/^\/notes\/assets\/image-\d{8}-\d{6}\.png$/);
     expect(Buffer.from(host.binaryFiles[path]).toString('base64')).toBe(pixel);
+  });
+
+  it('takes the picture from the host when the web view hands over an empty paste', async () => {
+    const page = await openWithDocument(session, 'shot: ', { clipboardImage: pixel });
+    await placeCursor(page, 'shot: ', 6);
+    await pastePicture(page, '', null);
+    await poll(() => lines(page)).toEqual([expect.stringMatching(new RegExp(`^shot: ${pastedLink.source}$`))]);
+    const host = await session.current.host();
+    expect(Object.values(host.binaryFiles).map((bytes) => Buffer.from(bytes).toString('base64'))).toEqual([pixel]);
+  });
+
+  it('puts in nothing for an empty paste when the clipboard holds no picture either', async () => {
+    const page = await openWithDocument(session, 'text');
+    await placeCursor(page, 'text', 4);
+    await pastePicture(page, '', null);
+    await poll(async () => (await session.current.host()).shellCalls.map((call) => call.op)).toContain('clipboard_image');
+    expect(await lines(page)).toEqual(['text']);
+    expect(await page.locator('.toast').count()).toBe(0);
   });
 
   it('lets pasted text win over the bitmap an office program puts beside it', async () => {

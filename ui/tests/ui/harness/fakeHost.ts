@@ -26,6 +26,8 @@ export interface FakeHostSetup {
   openDialog?: unknown[];
   /** Answers of the save dialog, in order; null means cancelled. */
   saveDialog?: unknown[];
+  /** The picture on the system clipboard as base64 PNG, which `clipboard_image` answers; none when absent. */
+  clipboardImage?: string;
   /** Command or shell op → error text it fails with, every time. */
   failures?: Record<string, string>;
   /** Command → milliseconds to wait before answering; a list gives one wait per call, the last for the rest. */
@@ -381,6 +383,7 @@ export function installFakeHost(setup: FakeHostSetup): void {
       return answer(op, () => {
         if (op === 'open_dialog') return state.openDialog.length ? state.openDialog.shift() : null;
         if (op === 'save_dialog') return state.saveDialog.length ? state.saveDialog.shift() : null;
+        if (op === 'clipboard_image') return setup.clipboardImage ?? null;
         if (op === 'watch_files') state.watched = JSON.parse(JSON.stringify(args.files));
         if (op === 'trash_conflict_copy') {
           const path = String(args.path);
