@@ -123,6 +123,7 @@ describe('local pictures and links in the real program', () => {
     writeFileSync(source, picture);
     // In the foreground (-quiet), xclip serves the clipboard until it is killed below.
     const serving = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', source], { stdio: 'ignore' });
+    let textServing;
     try {
       const offered = await eventually(() => {
         try {
@@ -160,8 +161,26 @@ describe('local pictures and links in the real program', () => {
       await x.press('ctrl+z');
       const undone = await eventually(async () => (await lineOf()) === 'before after', 10_000);
       assert.ok(undone, `one undo takes the link out: ${await lineOf()}`);
+
+      // Text on the clipboard still pastes as text, and asks for no picture.
+      serving.kill();
+      textServing = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-i'], { stdio: ['pipe', 'ignore', 'ignore'] });
+      textServing.stdin.end('plain ');
+      const offersText = await eventually(() => {
+        try {
+          return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8', timeout: 5_000 }) === 'plain ';
+        } catch {
+          return false;
+        }
+      }, 10_000);
+      assert.ok(offersText, 'xclip offers the text on the clipboard');
+      await x.press('ctrl+v');
+      const pastedText = await eventually(async () => /^before (plain )+after$/.test(await lineOf()), 10_000);
+      assert.ok(pastedText, `the text is pasted as text: ${await lineOf()}`);
+      assert.deepEqual(readdirSync(join(folder, 'assets')), [name]);
     } finally {
       serving.kill();
+      textServing?.kill();
       rmSync(folder, { recursive: true, force: true });
     }
   });

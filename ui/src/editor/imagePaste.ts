@@ -20,22 +20,25 @@ export function pastedImages(data: DataTransfer | null): File[] {
 /**
  * A paste of pictures goes to `onImages` instead of the editor's own paste,
  * which would put in nothing. WebKitGTK hands a paste of a clipboard that
- * holds only a picture over with no data at all; such a paste goes to
- * `onEmpty`, which can ask the host for the picture.
+ * holds only a picture over with no data at all; such a paste, with no text
+ * to put in, goes to `onEmpty`, which can ask the host for the picture.
+ * (WebKitGTK lists no types for a text paste either, so only the text
+ * itself tells the two apart.)
  */
 export function imagePaste(onImages: (images: File[]) => void, onEmpty: () => void): Extension {
   return EditorView.domEventHandlers({
     paste(event) {
       const data = event.clipboardData;
-      if (data && data.types.length === 0) {
+      if (!data) return false;
+      const images = pastedImages(data);
+      if (images.length > 0) {
         event.preventDefault();
-        onEmpty();
+        onImages(images);
         return true;
       }
-      const images = pastedImages(data);
-      if (images.length === 0) return false;
+      if (data.getData('text/plain') !== '') return false;
       event.preventDefault();
-      onImages(images);
+      onEmpty();
       return true;
     },
   });
