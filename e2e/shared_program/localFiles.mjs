@@ -1,11 +1,12 @@
 // Pictures and links from the document's folder in the real program: the
 // host's picture route reads pictures only (never a FIFO, a device or a text
-// named .png) off the UI thread, and links to notes open them in tabs.
+// named .png) off the UI thread, links to notes open them in tabs, and a
+// picture pasted from the X clipboard is saved beside the note and linked.
 
 import { describe, it, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, writeFileSync, rmSync, symlinkSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, rmSync, symlinkSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { eventually } from '../harness.mjs';
@@ -111,5 +112,76 @@ describe('local pictures and links in the real program', () => {
     await clickLink('missing');
     const toast = await eventually(() => driver.executeScript(`return document.querySelector('.toast')?.textContent === arguments[0]`, `Not found: ${join(notes, 'missing.md')}`), 20_000);
     assert.ok(toast, 'the missing note is named in a toast');
+  });
+
+  it('saves a picture pasted from the X clipboard beside the note and links it as one undo step', slow, async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'velloran e2e paste-'));
+    const pasted = join(folder, 'pasted.md');
+    writeFileSync(pasted, '# Pasted\n\nbefore after\n');
+    const picture = encodePng(4, 3);
+    const source = join(folder, 'source.png');
+    writeFileSync(source, picture);
+    // In the foreground (-quiet), xclip serves the clipboard until it is killed below.
+    const serving = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', source], { stdio: 'ignore' });
+    let textServing;
+    try {
+      const offered = await eventually(() => {
+        try {
+          return execFileSync('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o'], { encoding: 'utf8', timeout: 5_000 }).includes('image/png');
+        } catch {
+          return false;
+        }
+      }, 10_000);
+      assert.ok(offered, 'xclip offers the picture on the clipboard');
+      const app = await freshPage();
+      const { driver } = app;
+      await openDocument(app, pasted);
+      const opened = await eventually(() => driver.executeScript(`return document.querySelector('.cm-content')?.textContent.includes('before after')`), 20_000);
+      assert.ok(opened, 'the note is in the editor');
+      await driver.executeScript(`
+        const line = [...document.querySelectorAll('.cm-content .cm-line')].find((l) => l.textContent === 'before after');
+        const range = document.createRange();
+        range.setStart(line.firstChild, 'before '.length);
+        range.collapse(true);
+        const selection = getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+        document.querySelector('.cm-content').focus();
+      `);
+      const x = await programWindow();
+      await x.press('ctrl+v');
+
+      const lineOf = () => driver.executeScript(`return [...document.querySelectorAll('.cm-content .cm-line')].map((l) => l.textContent).find((t) => t.startsWith('before')) ?? ''`);
+      const linked = await eventually(async () => /^before !\[\]\(assets\/image-\d{8}-\d{6}\.png\)after$/.test(await lineOf()), 20_000);
+      assert.ok(linked, `the picture is linked at the cursor: ${await lineOf()}`);
+      const name = /assets\/(image-[^)]+)\)/.exec(await lineOf())[1];
+      assert.deepEqual(readdirSync(join(folder, 'assets')), [name]);
+      assert.deepEqual(readFileSync(join(folder, 'assets', name)), picture);
+
+      await x.press('ctrl+z');
+      const undone = await eventually(async () => (await lineOf()) === 'before after', 10_000);
+      assert.ok(undone, `one undo takes the link out: ${await lineOf()}`);
+
+      // Text on the clipboard still pastes as text, and asks for no picture.
+      serving.kill();
+      textServing = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-i'], { stdio: ['pipe', 'ignore', 'ignore'] });
+      textServing.stdin.end('plain ');
+      const offersText = await eventually(() => {
+        try {
+          return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8', timeout: 5_000 }) === 'plain ';
+        } catch {
+          return false;
+        }
+      }, 10_000);
+      assert.ok(offersText, 'xclip offers the text on the clipboard');
+      await x.press('ctrl+v');
+      const pastedText = await eventually(async () => /^before (plain )+after$/.test(await lineOf()), 10_000);
+      assert.ok(pastedText, `the text is pasted as text: ${await lineOf()}`);
+      assert.deepEqual(readdirSync(join(folder, 'assets')), [name]);
+    } finally {
+      serving.kill();
+      textServing?.kill();
+      rmSync(folder, { recursive: true, force: true });
+    }
   });
 });

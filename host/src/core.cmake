@@ -34,6 +34,7 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/file_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/file_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/first_run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/image_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/json_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/local_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/os_error.cpp

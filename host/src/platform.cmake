@@ -94,6 +94,7 @@ add_executable(velloran-pro
   ${VELLORAN_HOST_SRC}/platform/gtk/dialogs.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/file_watcher.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/trash.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/clipboard_image.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/url_opener.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/print_handler.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/recent_documents.cpp

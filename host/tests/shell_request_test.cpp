@@ -65,6 +65,10 @@ TEST(ShellRequest, DecodesEachOperation)
     auto spelling = decode_shell_request(R"({"op":"enable_spell_checking"})");
     ASSERT_TRUE(spelling) << spelling.error();
     EXPECT_TRUE(std::holds_alternative<EnableSpellChecking>(*spelling));
+
+    auto clipboard = decode_shell_request(R"({"op":"clipboard_image","args":{}})");
+    ASSERT_TRUE(clipboard) << clipboard.error();
+    EXPECT_TRUE(std::holds_alternative<ReadClipboardImage>(*clipboard));
 }
 
 struct Malformed {

@@ -167,6 +167,45 @@ result<std::vector<std::uint8_t>> bytes_arg(const json& args, std::string_view c
     return bytes;
 }
 
+result<std::string> base64_arg(const json& args, std::string_view command, std::string_view key)
+{
+    const std::string text = VELLORAN_TRY(string_arg(args, command, key));
+    auto sextet = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
+        return -1;
+    };
+    std::size_t end = text.size();
+    for (int padding = 0; padding < 2 && end > 0 && text[end - 1] == '='; ++padding)
+        --end;
+    if (text.size() % 4 != 0 || end % 4 == 1)
+        return commands::failure(invalid_args_text(command, key, "invalid value: expected base64"));
+    std::string bytes;
+    bytes.reserve(end / 4 * 3 + 2);
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        const int value = sextet(text[i]);
+        if (value < 0)
+            return commands::failure(invalid_args_text(command, key, "invalid value: expected base64"));
+        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes.push_back(static_cast<char>((bits >> held) & 0xff));
+        }
+    }
+    return bytes;
+}
+
 result<json> array_arg(const json& args, std::string_view command, std::string_view key)
 {
     return *VELLORAN_TRY(required_array(args, command, key));

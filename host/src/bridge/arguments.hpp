@@ -34,6 +34,8 @@ result<bool> bool_arg(const json& args, std::string_view command, std::string_vi
 result<std::uint64_t> u64_arg(const json& args, std::string_view command, std::string_view key);
 /// An array of integers from 0 to 255, one per byte.
 result<std::vector<std::uint8_t>> bytes_arg(const json& args, std::string_view command, std::string_view key);
+/// A string of standard base64 (padded), decoded to its bytes.
+result<std::string> base64_arg(const json& args, std::string_view command, std::string_view key);
 /// An array, its elements left to the caller.
 result<json> array_arg(const json& args, std::string_view command, std::string_view key);
 /// Any JSON value, null included.

@@ -5,6 +5,7 @@
 #include "commands/default_app.hpp"
 #include "commands/documents.hpp"
 #include "commands/first_run.hpp"
+#include "commands/image_import.hpp"
 #include "commands/local_image.hpp"
 #include "commands/recent_files.hpp"
 #include "commands/settings_store.hpp"
@@ -93,6 +94,28 @@ result<json> local_path_kind(const State&, std::string_view name, const json& ar
     return json("missing");
 }
 
+json to_json(const commands::ImportedImage& image)
+{
+    return json{{"name", commands::to_valid_utf8(image.name)}, {"path", commands::to_valid_utf8(image.path)}};
+}
+
+result<json> save_image(const State&, std::string_view name, const json& args, std::uint64_t)
+{
+    auto document = VELLORAN_TRY(string_arg(args, name, "document"));
+    auto folder = VELLORAN_TRY(string_arg(args, name, "folder"));
+    auto file_name = VELLORAN_TRY(string_arg(args, name, "name"));
+    auto bytes = VELLORAN_TRY(base64_arg(args, name, "data"));
+    return to_json(VELLORAN_TRY(commands::save_image(document, folder, file_name, bytes)));
+}
+
+result<json> copy_image(const State&, std::string_view name, const json& args, std::uint64_t)
+{
+    auto document = VELLORAN_TRY(string_arg(args, name, "document"));
+    auto folder = VELLORAN_TRY(string_arg(args, name, "folder"));
+    auto source = VELLORAN_TRY(string_arg(args, name, "source"));
+    return to_json(VELLORAN_TRY(commands::copy_image(document, folder, source)));
+}
+
 result<json> get_recent_files(const State& state, std::string_view, const json&, std::uint64_t)
 {
     auto list = VELLORAN_TRY(commands::get_recent_files(state.env));
@@ -176,11 +199,13 @@ struct Entry {
 };
 
 // The whole host interface; a name not here is not answered.
-constexpr std::array<Entry, 21> registry{{
+constexpr std::array<Entry, 23> registry{{
     {"read_file_path", read_file_path},
     {"save_file_path", save_file_path},
     {"save_binary_file", save_binary_file},
     {"local_path_kind", local_path_kind},
+    {"save_image", save_image},
+    {"copy_image", copy_image},
     {"get_recent_files", get_recent_files},
     {"clear_recent_files", clear_recent_files},
     {"get_settings", get_settings},

@@ -10,13 +10,13 @@
 namespace velloran::commands {
 namespace detail {
 
-result<> create_directories(const std::string& path)
+result<> create_directories(const std::string& path, mode_t mode)
 {
     // Create each missing ancestor from the top down; an ancestor that is
     // already there is fine, whatever made it.
     for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
         std::string prefix = slash == std::string::npos ? path : path.substr(0, slash);
-        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST)
             return failure(last_os_error_text());
         if (slash == std::string::npos)
             break;
@@ -61,12 +61,12 @@ result<std::string> ensure_data_dir(const Environment& env)
     return path;
 }
 
-result<> ensure_directory(const std::string& path)
+result<> ensure_directory(const std::string& path, mode_t mode)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0)
         return {};
-    return detail::create_directories(path);
+    return detail::create_directories(path, mode);
 }
 
 } // namespace velloran::commands

@@ -3,6 +3,8 @@
 #include "commands/environment.hpp"
 #include "commands/result.hpp"
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -34,8 +36,8 @@ std::string user_data_dir_error(std::string error);
 /// error text. Any thread.
 result<std::string> ensure_data_dir(const Environment& env);
 
-/// Creates `path` and its missing parents (mode 0700) when nothing is there.
-/// Fails with the OS error text. Any thread.
-result<> ensure_directory(const std::string& path);
+/// Creates `path` and its missing parents (`mode`, less the umask) when
+/// nothing is there. Fails with the OS error text. Any thread.
+result<> ensure_directory(const std::string& path, mode_t mode = 0700);
 
 } // namespace velloran::commands

@@ -84,6 +84,8 @@ result<ShellRequest> decode(std::string_view message)
         return EnableSpellChecking{};
     if (op == "trash_conflict_copy")
         return TrashConflictCopy{VELLORAN_TRY(bridge::string_arg(args, op, "path"))};
+    if (op == "clipboard_image")
+        return ReadClipboardImage{};
     return commands::failure(bridge::not_found_text(op));
 }
 

@@ -75,8 +75,12 @@ struct TrashConflictCopy {
     std::string path;
 };
 
+/// The picture on the system clipboard, as base64 PNG (null when there is
+/// none): WebKitGTK's paste event hands the page no picture data.
+struct ReadClipboardImage {};
+
 using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, OpenLocalFileRequest, CloseAnswer,
-    EnableSpellChecking, WatchFilesRequest, TrashConflictCopy>;
+    EnableSpellChecking, WatchFilesRequest, TrashConflictCopy, ReadClipboardImage>;
 
 /// Decodes the page's `{"op", "args"}` text; the error is the text the page
 /// receives, worded as the bridge words a command's ("invalid args `url` for

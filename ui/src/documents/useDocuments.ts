@@ -27,7 +27,8 @@ export interface Documents {
   /** Takes in the text the editor of tab `id` handed out. */
   edit(id: string, text: string): void;
   save(): void;
-  saveAs(): void;
+  /** Asks where to save the active tab and saves it there; the path it got, undefined when cancelled or failed. */
+  saveAs(): Promise<string | undefined>;
   /**
    * Replaces a tab by what `change` makes of it (the tab as it is when
    * applied); a new text goes into the editor showing the tab as well.
@@ -102,14 +103,18 @@ export function useDocuments(
     const saveAs = () => {
       const tab = activeTab(current());
       const written = tab.content;
-      saveDocumentAs(written, tab.filePath).then(
+      return saveDocumentAs(written, tab.filePath).then(
         (saved) => {
-          if (saved === undefined) return;
+          if (saved === undefined) return undefined;
           apply({ type: 'saved', id: tab.id, written, path: saved.path, stamp: saved.stamp });
           bumpRecent();
           show('Saved');
+          return saved.path;
         },
-        (e) => show(`Save failed: ${errorText(e)}`),
+        (e) => {
+          show(`Save failed: ${errorText(e)}`);
+          return undefined;
+        },
       );
     };
     const closeTab = (id: string) => {
@@ -137,7 +142,7 @@ export function useDocuments(
       save: () => {
         const tab = activeTab(current());
         if (tab.filePath === undefined) {
-          saveAs();
+          void saveAs();
           return;
         }
         const written = tab.content;

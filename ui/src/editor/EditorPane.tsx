@@ -8,7 +8,8 @@ import { changeReporter, editBetween, flushChanges } from './changeReporter';
 import type { TextEdit } from './editLog';
 import { documentLineBreak } from './documentLineBreak';
 import { basicSetupFlags, editorExtensions } from './editorExtensions';
-import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
+import { insertAtCursorSpec, insertPastedSpec, jumpToLineSpec } from './editorOperations';
+import { imagePaste } from './imagePaste';
 import { linkClick } from './linkClick';
 import type { EditorViewSignal } from './editorViewSignal';
 import type { CursorPosition } from './cursorReporter';
@@ -31,6 +32,13 @@ const slashRefocusDelayMs = 10;
 export interface EditorHandle {
   jumpToLine(lineIndex: number): void;
   insertAtCursor(text: string, cursorOffset?: number): void;
+  /**
+   * Puts in pasted or dropped text at offset `at`, or in place of the
+   * selection, as one undo step of its own; false while the editor is not drawn.
+   */
+  insertPasted(text: string, at?: number): boolean;
+  /** The offset in the text under a point of the window; undefined where there is none. */
+  offsetAt(x: number, y: number): number | undefined;
   /** Puts the keyboard focus in the text; false while the editor is not drawn yet. */
   focus(): boolean;
   /**
@@ -77,6 +85,10 @@ export interface EditorPaneProps {
   onLeave?: (place: EditorPlace) => void;
   /** Ctrl+click on a link: its address as written. */
   onOpenLink?: (address: string) => void;
+  /** A paste of pictures (and no text): the pictures, which the editor leaves to its host. */
+  onPasteImages?: (images: File[]) => void;
+  /** A paste that carried no data at all, as WebKitGTK sends one for a clipboard holding only a picture. */
+  onPasteEmpty?: () => void;
 }
 
 /**
@@ -107,6 +119,14 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   const onCursor = useLatest(props.onCursor);
   const onOpenLink = useLatest(props.onOpenLink);
   const [followLink] = useState(() => linkClick((address) => onOpenLink.current?.(address)));
+  const onPasteImages = useLatest(props.onPasteImages);
+  const onPasteEmpty = useLatest(props.onPasteEmpty);
+  const [pasteImages] = useState(() =>
+    imagePaste(
+      (images) => onPasteImages.current?.(images),
+      () => onPasteEmpty.current?.(),
+    ),
+  );
   const listensForCursor = props.onCursor !== undefined;
   // The cursor, like the text, goes out once the key's frame is painted, the
   // last position of the frame's keys only.
@@ -139,6 +159,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       // rendered in pieces that give way to the next key.
       changeReporter(reportText),
       followLink,
+      pasteImages,
       ...editorExtensions(
         {
           isDark,
@@ -162,6 +183,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       lineBreak,
       reportText,
       followLink,
+      pasteImages,
       reportCursor,
       listensForCursor,
       slash.report,
@@ -230,6 +252,16 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         if (!view) return;
         view.dispatch(insertAtCursorSpec(view.state, text, cursorOffset));
         view.focus();
+      },
+      insertPasted(text, at) {
+        if (!view) return false;
+        view.dispatch(insertPastedSpec(view.state, text, at));
+        view.focus();
+        return true;
+      },
+      offsetAt(x, y) {
+        if (!view || !view.dom.contains(document.elementFromPoint(x, y))) return undefined;
+        return view.posAtCoords({ x, y }) ?? undefined;
       },
       focus() {
         if (!view) return false;

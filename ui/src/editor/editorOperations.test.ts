@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { EditorSelection, EditorState } from '@codemirror/state';
 import { history, undo } from '@codemirror/commands';
-import { insertAtCursorSpec, jumpToLineSpec } from './editorOperations';
+import { insertAtCursorSpec, insertPastedSpec, jumpToLineSpec } from './editorOperations';
 
 const lines = 'zero\none\ntwo\nthree';
 
@@ -68,5 +68,40 @@ describe('insertAtCursorSpec', () => {
     expect(state.doc.toString()).toBe('keep new\nlines text');
     undo({ state, dispatch: (tr) => (state = tr.state) });
     expect(state.doc.toString()).toBe('keep [this] text');
+  });
+});
+
+describe('insertPastedSpec', () => {
+  const picture = '![](assets/shot.png)';
+
+  it.each([
+    ['at the cursor', 'ab|cd', undefined, `ab${picture}|cd`],
+    ['over a selection', 'a[xyz]b', undefined, `a${picture}|b`],
+    ['at a drop point, not the cursor', '|abcd', 2, `ab${picture}|cd`],
+    ['at a drop point past the end', 'ab|', 99, `ab${picture}|`],
+  ])('%s', (_name, marked, at, expected) => {
+    const cursor = marked.indexOf('|');
+    const from = cursor >= 0 ? cursor : marked.indexOf('[');
+    const to = cursor >= 0 ? cursor : marked.indexOf(']') - 1;
+    const state = EditorState.create({ doc: marked.replace(/[|[\]]/g, ''), selection: EditorSelection.range(from, to) });
+    const next = state.update(insertPastedSpec(state, picture, at)).state;
+    const head = next.selection.main.head;
+    expect(next.doc.sliceString(0, head) + '|' + next.doc.sliceString(head)).toBe(expected);
+  });
+
+  it('is one undo step that typing around it does not join', () => {
+    let state = EditorState.create({ doc: '', extensions: history() });
+    const type = (text: string) => {
+      const end = state.doc.length;
+      state = state.update({ changes: { from: end, insert: text }, selection: { anchor: end + text.length }, userEvent: 'input.type' }).state;
+    };
+    const dispatch = (tr: { state: EditorState }) => (state = tr.state);
+    type('typed ');
+    state = state.update(insertPastedSpec(state, `${picture}\n${picture}`)).state;
+    type(' more');
+    undo({ state, dispatch });
+    expect(state.doc.toString()).toBe(`typed ${picture}\n${picture}`);
+    undo({ state, dispatch });
+    expect(state.doc.toString()).toBe('typed ');
   });
 });

@@ -1,4 +1,5 @@
 import type { EditorState, TransactionSpec } from '@codemirror/state';
+import { isolateHistory } from '@codemirror/commands';
 import { EditorView } from '@codemirror/view';
 
 /**
@@ -29,5 +30,22 @@ export function insertAtCursorSpec(state: EditorState, text: string, cursorOffse
     selection: { anchor: from + text.length - back },
     scrollIntoView: true,
     userEvent: 'input',
+  };
+}
+
+/**
+ * Puts in `text` at offset `at` (a drop point, kept within the document) or
+ * in place of the main selection, with the cursor after it: one undo step of
+ * its own, which typing just before or after never joins.
+ */
+export function insertPastedSpec(state: EditorState, text: string, at?: number): TransactionSpec {
+  const { from, to } =
+    at === undefined ? state.selection.main : { from: Math.min(Math.max(at, 0), state.doc.length), to: undefined };
+  return {
+    changes: { from, to, insert: text },
+    selection: { anchor: from + text.length },
+    scrollIntoView: true,
+    userEvent: at === undefined ? 'input.paste' : 'input.drop',
+    annotations: isolateHistory.of('full'),
   };
 }

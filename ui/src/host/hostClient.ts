@@ -111,6 +111,35 @@ export async function openLocalFile(path: string): Promise<void> {
   await transport().shell('open_local_file', { path });
 }
 
+/** A picture kept in a document's image folder: its name there (numbered when taken) and its absolute path. */
+export interface SavedImage {
+  name: string;
+  path: string;
+}
+
+/**
+ * Saves picture bytes (base64) as `name` in the image folder `folder` of the
+ * document at `documentPath`; never replaces a file, numbering the name
+ * instead. Rejects with the host's reason.
+ */
+export function saveImage(documentPath: string, folder: string, name: string, base64: string): Promise<SavedImage> {
+  return invoke<SavedImage>('save_image', { document: documentPath, folder, name, data: base64 });
+}
+
+/** As saveImage, with the picture file at `source` copied under its own name; the host refuses anything but a picture. */
+export function copyImage(documentPath: string, folder: string, source: string): Promise<SavedImage> {
+  return invoke<SavedImage>('copy_image', { document: documentPath, folder, source });
+}
+
+/**
+ * The picture on the system clipboard as base64 PNG, null when it holds
+ * none. WebKitGTK's paste event carries no picture data, so the host reads it.
+ */
+export async function readClipboardImage(): Promise<string | null> {
+  const answer = await transport().shell('clipboard_image', {});
+  return typeof answer === 'string' && answer !== '' ? answer : null;
+}
+
 /** Replaces a final ".md" (any case) with the given extension, dot included. */
 export function withExtension(name: string, dotExtension: string): string {
   return /\.md$/i.test(name) ? name.slice(0, -3) + dotExtension : name;

@@ -22,7 +22,8 @@ export type ShellOp =
   | 'close_answer'
   | 'enable_spell_checking'
   | 'watch_files'
-  | 'trash_conflict_copy';
+  | 'trash_conflict_copy'
+  | 'clipboard_image';
 
 export interface DialogFilter {
   name: string;

@@ -191,6 +191,15 @@ function EditorSection({ working, change }: SectionProps) {
         onFlip={(on) => change('wysiwyg', on)}
       />
       <Switch label="Vim keys" on={working.vimKeys} onFlip={(on) => change('vimKeys', on)} />
+      <Field label="Image folder" hint="Where pasted and dropped images are saved, relative to the document">
+        <input
+          type="text"
+          aria-label="Image folder"
+          spellCheck={false}
+          value={working.imageFolder}
+          onChange={(event) => change('imageFolder', event.target.value)}
+        />
+      </Field>
     </>
   );
 }

@@ -41,6 +41,8 @@ describe('loading the settings', () => {
     ['a record from before Vim keys', { themeName: 'nord', wysiwyg: true }, { themeName: 'nord', wysiwyg: true, vimKeys: false }],
     ['the last session switched off', { restoreSession: false }, { restoreSession: false }],
     ['a record from before sessions reopen', { vimKeys: true }, { vimKeys: true, restoreSession: true }],
+    ['a chosen image folder', { imageFolder: '../shared pictures' }, { imageFolder: '../shared pictures' }],
+    ['images saved beside the document', { imageFolder: '' }, { imageFolder: '' }],
   ])('%s', (_name, answer, expected) => {
     stored.mockReturnValue(answer);
     expect(loadSettings()).toEqual({ ...defaultSettings, ...expected });
@@ -97,6 +99,8 @@ describe('guarding a hand-edited record', () => {
     ['switch as number', { spellCheck: 1 }],
     ['Vim keys as text', { vimKeys: 'true' }],
     ['session switch as text', { restoreSession: 'no' }],
+    ['image folder as a number', { imageFolder: 3 }],
+    ['image folder holding a NUL', { imageFolder: 'assets\0' }],
     ['unknown startup view', { startupView: 'both' }],
     ['startup view of the wrong type', { startupView: ['split'] }],
   ])('%s falls back to that field default alone', (_name, record) => {

@@ -29,6 +29,8 @@ export interface Settings {
   vimKeys: boolean;
   /** A plain start opens the documents of the window last closed. */
   restoreSession: boolean;
+  /** Where pasted and dropped pictures are saved, relative to the document (or absolute). */
+  imageFolder: string;
   [unknownKey: string]: unknown;
 }
 
@@ -58,6 +60,7 @@ export const defaultSettings: Readonly<Settings> = Object.freeze({
   aiPaneWidth: 280,
   vimKeys: false,
   restoreSession: true,
+  imageFolder: 'assets',
 });
 
 /** Themes in the order Toggle theme and the settings dialog walk them. */
@@ -139,6 +142,8 @@ const numberIn =
   (value) =>
     typeof value === 'number' && Number.isFinite(value) && value >= min && value <= max;
 const isBoolean: Check = (value) => typeof value === 'boolean';
+// A folder name the host could never make (a NUL in it) is a broken file, not a choice.
+const isFolderPath: Check = (value) => typeof value === 'string' && !value.includes('\0');
 
 type KnownField = keyof { [K in keyof Settings as string extends K ? never : K]: unknown };
 
@@ -167,6 +172,7 @@ const fieldChecks: Record<KnownField, Check> = {
   aiPaneWidth: integerIn(paneWidthRange),
   vimKeys: isBoolean,
   restoreSession: isBoolean,
+  imageFolder: isFolderPath,
 };
 
 /**

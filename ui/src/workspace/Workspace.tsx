@@ -19,7 +19,9 @@ import { useGlobalShortcuts } from '../commands/useGlobalShortcuts';
 import { keymap } from '../commands/shortcuts';
 import type { VimHooks } from '../editor/vimKeys';
 import { useExternalDocuments } from '../documents/useExternalDocuments';
-import { useFileDrop } from '../documents/useFileDrop';
+import { useFileDrop, type FileDrop } from '../documents/useFileDrop';
+import { isMarkdownName } from '../documents/imageLinks';
+import { useImageImport, type ImageSource } from './useImageImport';
 import { useCloseGuard } from '../documents/useCloseGuard';
 import { useSessionRestore } from '../documents/useSessionRestore';
 import { sessionOf, type EditorPlace } from '../documents/sessionRecord';
@@ -309,7 +311,23 @@ export function Workspace() {
   const externalComing = useExternalDocuments(afterSession.openPath, afterSession.openText);
   const startupDocumentComing = externalComing || session.restoring;
 
-  useFileDrop(docs.openText);
+  const images = useImageImport(docs, editor, settings.imageFolder, show);
+  useFileDrop((drop: FileDrop) => {
+    const documents: string[] = [];
+    const pictures: ImageSource[] = [];
+    for (const path of drop.paths) {
+      if (isMarkdownName(path)) documents.push(path);
+      else pictures.push({ kind: 'file', path });
+    }
+    for (const file of drop.files) {
+      if (file.type.startsWith('image/')) pictures.push({ kind: 'bytes', blob: file, name: file.name });
+      else file.text().then(docs.openText, () => {});
+    }
+    // Documents open once the pictures are in: a new tab would take the editor they go into.
+    void images
+      .drop(pictures, editor.current?.offsetAt(drop.x, drop.y))
+      .then(() => documents.forEach((path) => void act.openPath(path)));
+  });
   useCloseGuard(
     () => docs.current().tabs.filter(isDirty).length,
     journal.flush,
@@ -448,6 +466,8 @@ export function Workspace() {
                       initialPlace={places.get(active.id)}
                       onLeave={(place) => places.set(active.id, place)}
                       onOpenLink={act.followAddress}
+                      onPasteImages={images.paste}
+                      onPasteEmpty={images.pasteFromClipboard}
                     />
                   </Suspense>
                 </PaneBoundary>

@@ -154,6 +154,11 @@ void trash_conflict_copy(const std::string& path, Reply reply);
 /// answers "Not found: PATH" when nothing is there. UI thread.
 void open_local_file(GtkWindow* parent, const std::string& path, Reply reply);
 
+/// Answers the picture on the system clipboard as base64 PNG, or null when
+/// it holds none; a picture offered in another format is encoded off the UI
+/// thread. UI thread.
+void read_clipboard_image(Reply reply);
+
 /// The page's alert, shown without blocking it. UI thread.
 void show_alert(GtkWindow* parent, const char* title, const char* message);
 

@@ -225,6 +225,8 @@ void GtkShell::handle_shell_request(ShellRequest request, Reply reply)
         reply.send(json(nullptr));
     } else if (auto* copy = std::get_if<TrashConflictCopy>(&request)) {
         trash_conflict_copy(copy->path, std::move(reply));
+    } else if (std::holds_alternative<ReadClipboardImage>(request)) {
+        read_clipboard_image(std::move(reply));
     }
 }
 

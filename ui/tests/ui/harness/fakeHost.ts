@@ -26,6 +26,8 @@ export interface FakeHostSetup {
   openDialog?: unknown[];
   /** Answers of the save dialog, in order; null means cancelled. */
   saveDialog?: unknown[];
+  /** The picture on the system clipboard as base64 PNG, which `clipboard_image` answers; none when absent. */
+  clipboardImage?: string;
   /** Command or shell op → error text it fails with, every time. */
   failures?: Record<string, string>;
   /** Command → milliseconds to wait before answering; a list gives one wait per call, the last for the rest. */
@@ -197,6 +199,25 @@ export function installFakeHost(setup: FakeHostSetup): void {
     return value;
   };
 
+  const imageFolderOf = (args: Record<string, unknown>, command: string): string => {
+    const document = text(args, 'document', command);
+    const folder = text(args, 'folder', command);
+    if (!document.startsWith('/')) throw 'the document has not been saved';
+    if (folder.startsWith('/')) return folder;
+    const home = document.slice(0, document.lastIndexOf('/'));
+    return folder === '' ? home : `${home}/${folder}`;
+  };
+  const keepImage = (folder: string, name: string, bytes: number[]) => {
+    const dot = name.lastIndexOf('.') > 0 ? name.lastIndexOf('.') : name.length;
+    for (let n = 0; ; n++) {
+      const candidate = n === 0 ? name : `${name.slice(0, dot)}-${n}${name.slice(dot)}`;
+      const path = `${folder}/${candidate}`;
+      if (path in state.binaryFiles) continue;
+      state.binaryFiles[path] = bytes;
+      return { name: candidate, path };
+    }
+  };
+
   const commands: Record<string, (args: Record<string, unknown>) => unknown> = {
     get_app_version: () => setup.appVersion,
     local_path_kind: (args) => {
@@ -229,6 +250,21 @@ export function installFakeHost(setup: FakeHostSetup): void {
       state.binaryFiles[path] = content as number[];
       addRecent(path);
       return null;
+    },
+    // Pictures land in binaryFiles under the first free numbered name, as the host keeps them.
+    save_image: (args) => {
+      const folder = imageFolderOf(args, 'save_image');
+      const name = text(args, 'name', 'save_image');
+      const bytes = Array.from(atob(text(args, 'data', 'save_image')), (c) => c.charCodeAt(0));
+      return keepImage(folder, name, bytes);
+    },
+    copy_image: (args) => {
+      const folder = imageFolderOf(args, 'copy_image');
+      const source = text(args, 'source', 'copy_image');
+      const image = setup.images?.[source];
+      if (image === undefined) throw `Not found: ${source}`;
+      const bytes = Array.from(atob(image), (c) => c.charCodeAt(0));
+      return keepImage(folder, source.slice(source.lastIndexOf('/') + 1), bytes);
     },
     get_recent_files: () => state.recent.filter(exists),
     clear_recent_files: () => {
@@ -347,6 +383,7 @@ export function installFakeHost(setup: FakeHostSetup): void {
       return answer(op, () => {
         if (op === 'open_dialog') return state.openDialog.length ? state.openDialog.shift() : null;
         if (op === 'save_dialog') return state.saveDialog.length ? state.saveDialog.shift() : null;
+        if (op === 'clipboard_image') return setup.clipboardImage ?? null;
         if (op === 'watch_files') state.watched = JSON.parse(JSON.stringify(args.files));
         if (op === 'trash_conflict_copy') {
           const path = String(args.path);
