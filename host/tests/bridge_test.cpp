@@ -13,6 +13,7 @@ const std::vector<std::string> all_commands = {
     "get_settings", "set_settings", "set_vault_root", "get_vault_root", "list_vault_files", "search_vault",
     "first_run_check", "first_run_complete", "open_default_apps_settings", "get_app_version",
     "read_document", "save_document", "journal_write", "journal_remove", "recover_documents",
+    "history_list", "history_read", "history_snapshot",
 };
 
 class BridgeTest : public CoreTest {};

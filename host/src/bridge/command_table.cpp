@@ -176,7 +176,7 @@ struct Entry {
 };
 
 // The whole host interface; a name not here is not answered.
-constexpr std::array<Entry, 21> registry{{
+constexpr std::array<Entry, 24> registry{{
     {"read_file_path", read_file_path},
     {"save_file_path", save_file_path},
     {"save_binary_file", save_binary_file},
@@ -198,6 +198,9 @@ constexpr std::array<Entry, 21> registry{{
     {"journal_write", document_command<bridge::journal_write>},
     {"journal_remove", document_command<bridge::journal_remove>},
     {"recover_documents", document_command<bridge::recover_documents>},
+    {"history_list", document_command<bridge::history_list>},
+    {"history_read", document_command<bridge::history_read>},
+    {"history_snapshot", document_command<bridge::history_snapshot>},
 }};
 
 const Entry* find(std::string_view name)

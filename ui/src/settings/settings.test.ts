@@ -97,6 +97,12 @@ describe('guarding a hand-edited record', () => {
     ['switch as number', { spellCheck: 1 }],
     ['Vim keys as text', { vimKeys: 'true' }],
     ['session switch as text', { restoreSession: 'no' }],
+    ['negative history days', { historyDays: -1 }],
+    ['fractional history days', { historyDays: 1.5 }],
+    ['history days as text', { historyDays: '14' }],
+    ['history days past ten years', { historyDays: 3651 }],
+    ['zero history size', { historyMegabytes: 0 }],
+    ['history size as text', { historyMegabytes: '200' }],
     ['unknown startup view', { startupView: 'both' }],
     ['startup view of the wrong type', { startupView: ['split'] }],
   ])('%s falls back to that field default alone', (_name, record) => {

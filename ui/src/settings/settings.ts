@@ -29,6 +29,10 @@ export interface Settings {
   vimKeys: boolean;
   /** A plain start opens the documents of the window last closed. */
   restoreSession: boolean;
+  /** Days the host keeps earlier versions of saved files; 0 keeps none. */
+  historyDays: number;
+  /** The most the kept versions may take up in all, in megabytes; the oldest go first. */
+  historyMegabytes: number;
   [unknownKey: string]: unknown;
 }
 
@@ -58,6 +62,8 @@ export const defaultSettings: Readonly<Settings> = Object.freeze({
   aiPaneWidth: 280,
   vimKeys: false,
   restoreSession: true,
+  historyDays: 14,
+  historyMegabytes: 200,
 });
 
 /** Themes in the order Toggle theme and the settings dialog walk them. */
@@ -123,6 +129,10 @@ const previewWidthRange = { min: 200, max: 10000 } as const;
 // so a stored 900 shows as the widest pane; only widths no layout could mean
 // (zero, negative, absurd) fall back to the default.
 const paneWidthRange = { min: 50, max: 10000 } as const;
+// The host reads these two from the stored record itself and holds them to
+// the same ranges, so a value either side drops is dropped by both.
+export const historyDaysRange = { min: 0, max: 3650 } as const;
+export const historyMegabytesRange = { min: 1, max: 100000 } as const;
 
 type Check = (value: unknown) => boolean;
 
@@ -167,6 +177,8 @@ const fieldChecks: Record<KnownField, Check> = {
   aiPaneWidth: integerIn(paneWidthRange),
   vimKeys: isBoolean,
   restoreSession: isBoolean,
+  historyDays: integerIn(historyDaysRange),
+  historyMegabytes: integerIn(historyMegabytesRange),
 };
 
 /**
