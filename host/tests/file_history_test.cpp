@@ -220,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedIndexTest,
     ::testing::Values("", "{\"format\": 1, \"files\": [", "[]", R"({"format": 2, "files": []})",
         R"({"format": 1, "files": [{"path": "/x", "versions": [{"id": "zz", "time": 1, "size": 1}]}]})",
         R"({"format": 1, "files": [{"path": "/x", "versions": {}}]})",
-        R"({"format": 1, "files": [{"path": "/x", "device": 1, "inode": "2", "versions": []}]})"));
+        R"({"format": 1, "files": [{"path": "/x", "device": 1, "inode": "2", "versions": []}]})",
+        R"({"format": "1", "files": []})"));
 
 TEST_F(FileHistoryTest, AVersionWhoseBlobIsGoneOrCutShortSaysSo)
 {

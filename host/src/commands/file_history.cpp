@@ -6,6 +6,7 @@
 #include "commands/file_lock.hpp"
 #include "commands/json_reader.hpp"
 #include "commands/settings_store.hpp"
+#include "commands/temporary_file.hpp"
 
 #include <nlohmann/json.hpp>
 #include <xxhash.h>
@@ -26,6 +27,12 @@ namespace detail {
 constexpr const char* blobs_folder_name = "versions";
 constexpr std::int64_t day_ms = 24LL * 60 * 60 * 1000;
 constexpr std::uint64_t megabyte = 1024 * 1024;
+
+// Waiting for the disk twice more would make every save of a long document
+// take about twice as long. What a power cut can cost here is the newest
+// version, never the document (its own write is flushed) and never a wrong
+// text: a blob cut short fails its hash when read and says it is damaged.
+constexpr Durability history_durability = Durability::cached;
 
 struct FileEntry {
     std::string path;
@@ -87,7 +94,10 @@ std::optional<HistoryVersion> version_from_json(const nlohmann::json& value)
 result<Index> parse_index(std::string_view text)
 {
     auto value = parse_json(text);
-    if (!value || !value->is_object() || value->value("format", 0) != 1)
+    if (!value || !value->is_object())
+        return failure(std::string(history_damaged_text));
+    auto format = value->find("format");
+    if (format == value->end() || *format != 1)
         return failure(std::string(history_damaged_text));
     auto files = value->find("files");
     if (files == value->end() || !files->is_array())
@@ -244,13 +254,13 @@ result<> store_blob(const std::string& blobs, const std::string& id, std::string
     if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) == content.size())
         return {};
     auto folder = VELLORAN_TRY(sys::open(blobs, O_RDONLY | O_DIRECTORY));
-    return replace_file_at(folder.get(), id, content, 0600);
+    return replace_file_at(folder.get(), id, content, 0600, history_durability);
 }
 
 result<> store_index(const std::string& folder, const Index& index)
 {
     auto handle = VELLORAN_TRY(sys::open(folder, O_RDONLY | O_DIRECTORY));
-    return replace_file_at(handle.get(), history_index_name, index_layout(index), 0600);
+    return replace_file_at(handle.get(), history_index_name, index_layout(index), 0600, history_durability);
 }
 
 std::vector<HistoryVersion> newest_first(const FileEntry* entry)
@@ -339,6 +349,9 @@ result<bool> FileHistory::record(const std::string& path, std::string_view conte
         VELLORAN_TRY(detail::store_blob(blobs, id, content));
     VELLORAN_TRY(detail::store_index(m_folder, index));
     detail::sweep_blobs(blobs, index, dropped);
+    // What a write killed on the way left behind.
+    sweep_stale_temporaries(m_folder);
+    sweep_stale_temporaries(blobs);
     return kept;
 }
 

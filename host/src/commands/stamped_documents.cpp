@@ -33,13 +33,17 @@ void keep_replaced(const Environment& env, const std::string& path, const std::o
 {
     if (!old || old->content == written)
         return;
-    auto history = open_file_history(env);
-    if (!history)
-        return;
-    std::optional<FileIdentity> identity;
-    if (stamp)
-        identity = FileIdentity{stamp->device, stamp->inode};
-    (void)history->record(path, old->content, wall_clock_ms(), limits, identity);
+    try {
+        auto history = open_file_history(env);
+        if (!history)
+            return;
+        std::optional<FileIdentity> identity;
+        if (stamp)
+            identity = FileIdentity{stamp->device, stamp->inode};
+        (void)history->record(path, old->content, wall_clock_ms(), limits, identity);
+    } catch (...) {
+        // Out of memory keeping the old text: the save itself stands.
+    }
 }
 
 } // namespace
@@ -77,9 +81,14 @@ result<SavedDocument> save_document(const Environment& env, WatchedFiles& watche
     auto stamp = stamp_after_write(path, content);
     std::optional<DiskStamp> known = stamp ? std::optional(*stamp) : std::nullopt;
     watched.end_write(path, known);
-    if (previous && *previous != path)
-        if (auto history = open_file_history(env))
-            (void)history->carry(*previous, path);
+    if (previous && *previous != path) {
+        try {
+            if (auto history = open_file_history(env))
+                (void)history->carry(*previous, path);
+        } catch (...) {
+            // As above: the save stands whatever happens to its history.
+        }
+    }
     keep_replaced(env, path, old, content, known, limits);
     add_to_recent(env, path);
     return SavedDocument{false, known, std::move(written->conflict_copy)};
