@@ -66,7 +66,7 @@ echo "== Saving 1 MB with file history"
 "$BUILD/host/bench/history_bench" --benchmark_enable_random_interleaving=true \
   --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null \
   >"$VAULT.history.csv"
-saved() { awk -F, -v name="\"$1_median\"" '$1 == name { printf "%.2f\n", $3 }' "$VAULT.history.csv"; }
+saved() { awk -F, -v name="\"$1/real_time_median\"" '$1 == name { printf "%.2f\n", $3 }' "$VAULT.history.csv"; }
 on_ms=$(saved save/history_on)
 off_ms=$(saved save/history_off)
 floor_ms=$(saved floor_write)

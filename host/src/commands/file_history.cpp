@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -27,6 +28,7 @@ namespace detail {
 constexpr const char* blobs_folder_name = "versions";
 constexpr std::int64_t day_ms = 24LL * 60 * 60 * 1000;
 constexpr std::uint64_t megabyte = 1024 * 1024;
+constexpr std::int64_t orphan_sweep_interval_ms = 60'000;
 
 // Waiting for the disk twice more would make every save of a long document
 // take about twice as long. What a power cut can cost here is the newest
@@ -235,6 +237,15 @@ void sweep_blobs(const std::string& blobs, const Index& index, const std::set<st
     for (const auto& id : dropped)
         if (!named.contains(id))
             ::unlink(join_path(blobs, id).c_str());
+    // Orphans come only from crashes, and listing hundreds of blobs on every
+    // save would tax each save for them: once a minute is enough.
+    static std::atomic<std::int64_t> last_listing_ms{0};
+    const std::int64_t now = wall_clock_ms();
+    std::int64_t last = last_listing_ms.load();
+    if (now - last < orphan_sweep_interval_ms && now >= last)
+        return;
+    if (!last_listing_ms.compare_exchange_strong(last, now))
+        return;
     auto listing = sys::open_directory(blobs);
     if (!listing)
         return;
@@ -318,7 +329,7 @@ FileHistory::FileHistory(std::string data_dir)
 }
 
 result<bool> FileHistory::record(const std::string& path, std::string_view content, std::int64_t now_ms,
-    const HistoryLimits& limits, std::optional<FileIdentity> identity)
+    const HistoryLimits& limits, std::optional<FileIdentity> identity, std::optional<FileIdentity> renewed)
 {
     if (limits.days <= 0)
         return false;
@@ -333,8 +344,8 @@ result<bool> FileHistory::record(const std::string& path, std::string_view conte
         entry = &index.back();
     }
     entry->path = path;
-    if (identity)
-        entry->identity = identity;
+    if (renewed || identity)
+        entry->identity = renewed ? renewed : identity;
     if (!entry->versions.empty() && entry->versions.back().id == id)
         return false;
     std::erase_if(entry->versions, [&](const HistoryVersion& version) { return version.id == id; });

@@ -78,10 +78,13 @@ public:
     /// `limits` no longer allow. False when nothing was added: history is
     /// off (days 0) or the file's newest version already has this content.
     /// Content the file had before moves up to `now_ms` instead of being
-    /// listed twice. A damaged index fails with history_damaged_text and
-    /// nothing changes.
+    /// listed twice. `identity` finds the file's entry when its path is new
+    /// to the store (see list); `renewed`, when given, is what the entry
+    /// keeps from then on (a save by rename gives the file a new inode). A
+    /// damaged index fails with history_damaged_text and nothing changes.
     result<bool> record(const std::string& path, std::string_view content, std::int64_t now_ms,
-        const HistoryLimits& limits, std::optional<FileIdentity> identity = std::nullopt);
+        const HistoryLimits& limits, std::optional<FileIdentity> identity = std::nullopt,
+        std::optional<FileIdentity> renewed = std::nullopt);
 
     /// The versions of `path`, newest first; empty when it has none. A path
     /// with no entry of its own takes the entry of a file with the same

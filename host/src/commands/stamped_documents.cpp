@@ -37,10 +37,12 @@ void keep_replaced(const Environment& env, const std::string& path, const std::o
         auto history = open_file_history(env);
         if (!history)
             return;
-        std::optional<FileIdentity> identity;
+        // Found by the identity of the file replaced, kept under the new one's.
+        const FileIdentity replaced{old->stamp.device, old->stamp.inode};
+        std::optional<FileIdentity> written_as;
         if (stamp)
-            identity = FileIdentity{stamp->device, stamp->inode};
-        (void)history->record(path, old->content, wall_clock_ms(), limits, identity);
+            written_as = FileIdentity{stamp->device, stamp->inode};
+        (void)history->record(path, old->content, wall_clock_ms(), limits, replaced, written_as);
     } catch (...) {
         // Out of memory keeping the old text: the save itself stands.
     }
