@@ -15,4 +15,5 @@ import './shared_program/disk_changes.mjs';
 import './shared_program/typing_stress.mjs';
 import './shared_program/vimKeys.mjs';
 import './shared_program/keyboard.mjs';
+import './shared_program/file_history.mjs';
 import './shared_program/window_security.mjs';

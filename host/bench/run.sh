@@ -59,6 +59,23 @@ printf '%-34s %10s %10s %7s\n' "search_vault, no match vs rg" "$absent_ms" "$rg_
 printf '%-34s %10s %10s %7s\n' "search_vault, common word vs rg" "$common_ms" "$rg_common_ms" "$(ratio "$common_ms" "$rg_common_ms")"
 echo "goal: every ratio at most 1.50"
 
+# A save of a 1 MB document with file history on and off, against one
+# atomic 1 MB write, interleaved.
+echo
+echo "== Saving 1 MB with file history"
+"$BUILD/host/bench/history_bench" --benchmark_enable_random_interleaving=true \
+  --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null \
+  >"$VAULT.history.csv"
+saved() { awk -F, -v name="\"$1/real_time_median\"" '$1 == name { printf "%.2f\n", $3 }' "$VAULT.history.csv"; }
+on_ms=$(saved save/history_on)
+off_ms=$(saved save/history_off)
+floor_ms=$(saved floor_write)
+printf '%-34s %10s %10s %7s\n' "median wall time (ms)" ours baseline ratio
+printf '%-34s %10s %10s %7s\n' "save, history on vs off" "$on_ms" "$off_ms" "$(ratio "$on_ms" "$off_ms")"
+printf '%-34s %10s %10s %7s\n' "save, history off vs one write" "$off_ms" "$floor_ms" "$(ratio "$off_ms" "$floor_ms")"
+echo "goal: history on at most 1.20 of off"
+echo
+
 # Start-up against a bare WebKitGTK window, and memory with the page loaded.
 bash "$(dirname "${BASH_SOURCE[0]}")/startup.sh" "$BUILD" "$RUNS"
 

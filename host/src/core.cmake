@@ -31,6 +31,7 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/document_recovery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/documents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/environment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/file_history.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/file_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/file_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/first_run.cpp

@@ -14,6 +14,7 @@ const std::vector<std::string> all_commands = {
     "first_run_check", "first_run_complete", "open_default_apps_settings", "get_app_version",
     "read_document", "save_document", "journal_write", "journal_remove", "recover_documents",
     "save_image", "copy_image",
+    "history_list", "history_read", "history_snapshot",
 };
 
 class BridgeTest : public CoreTest {};

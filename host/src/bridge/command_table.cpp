@@ -199,7 +199,7 @@ struct Entry {
 };
 
 // The whole host interface; a name not here is not answered.
-constexpr std::array<Entry, 23> registry{{
+constexpr std::array<Entry, 26> registry{{
     {"read_file_path", read_file_path},
     {"save_file_path", save_file_path},
     {"save_binary_file", save_binary_file},
@@ -223,6 +223,9 @@ constexpr std::array<Entry, 23> registry{{
     {"journal_write", document_command<bridge::journal_write>},
     {"journal_remove", document_command<bridge::journal_remove>},
     {"recover_documents", document_command<bridge::recover_documents>},
+    {"history_list", document_command<bridge::history_list>},
+    {"history_read", document_command<bridge::history_read>},
+    {"history_snapshot", document_command<bridge::history_snapshot>},
 }};
 
 const Entry* find(std::string_view name)

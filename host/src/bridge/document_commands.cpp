@@ -2,6 +2,7 @@
 
 #include "bridge/arguments.hpp"
 #include "commands/document_recovery.hpp"
+#include "commands/file_history.hpp"
 #include "commands/stamped_documents.hpp"
 
 namespace velloran::bridge {
@@ -44,7 +45,9 @@ result<json> save_document(const DocumentServices& services, std::string_view na
     auto path = VELLORAN_TRY(string_arg(args, name, "path"));
     auto content = VELLORAN_TRY(string_arg(args, name, "content"));
     auto expected = VELLORAN_TRY(stamp_arg(args, name, "expected"));
-    auto saved = VELLORAN_TRY(commands::save_document(services.env, services.watched, path, content, expected));
+    auto previous = VELLORAN_TRY(optional_string_arg(args, name, "previous"));
+    auto saved = VELLORAN_TRY(commands::save_document(services.env, services.watched, path, content, expected,
+        previous.empty() ? std::nullopt : std::optional(std::move(previous))));
     if (saved.conflict)
         return json{{"conflict", true}};
     json reply{{"stamp", stamp_or_null(saved.stamp)}};
@@ -89,6 +92,32 @@ result<json> recover_documents(const DocumentServices& services, std::string_vie
     }
     reply["unreadable"] = std::move(recovery.unreadable);
     return reply;
+}
+
+result<json> history_list(const DocumentServices& services, std::string_view name, const json& args)
+{
+    auto path = VELLORAN_TRY(string_arg(args, name, "path"));
+    auto versions = VELLORAN_TRY(commands::list_file_history(services.env, path));
+    json reply = json::array();
+    for (auto& version : versions)
+        reply.push_back(json{{"id", std::move(version.id)}, {"time", version.time_ms}, {"size", version.size}});
+    return reply;
+}
+
+result<json> history_read(const DocumentServices& services, std::string_view name, const json& args)
+{
+    auto path = VELLORAN_TRY(string_arg(args, name, "path"));
+    auto id = VELLORAN_TRY(string_arg(args, name, "id"));
+    auto content = VELLORAN_TRY(commands::read_file_history(services.env, path, id));
+    return json{{"content", std::move(content)}};
+}
+
+result<json> history_snapshot(const DocumentServices& services, std::string_view name, const json& args)
+{
+    auto path = VELLORAN_TRY(string_arg(args, name, "path"));
+    auto content = VELLORAN_TRY(string_arg(args, name, "content"));
+    auto kept = VELLORAN_TRY(commands::snapshot_file_history(services.env, path, content));
+    return json{{"kept", kept}};
 }
 
 } // namespace velloran::bridge

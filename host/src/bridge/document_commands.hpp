@@ -28,5 +28,8 @@ result<json> save_document(const DocumentServices& services, std::string_view na
 result<json> journal_write(const DocumentServices& services, std::string_view name, const json& args);
 result<json> journal_remove(const DocumentServices& services, std::string_view name, const json& args);
 result<json> recover_documents(const DocumentServices& services, std::string_view name, const json& args);
+result<json> history_list(const DocumentServices& services, std::string_view name, const json& args);
+result<json> history_read(const DocumentServices& services, std::string_view name, const json& args);
+result<json> history_snapshot(const DocumentServices& services, std::string_view name, const json& args);
 
 } // namespace velloran::bridge

@@ -337,7 +337,8 @@ result<GuardedWrite> write_file_guarded(const std::string& path, std::string_vie
     return GuardedWrite{outcome == detail::Outcome::conflict, std::move(guard.conflict_copy)};
 }
 
-result<> replace_file_at(int folder, std::string_view name, std::string_view bytes, mode_t mode)
+result<> replace_file_at(int folder, std::string_view name, std::string_view bytes, mode_t mode,
+    Durability durability)
 {
     const std::string target(name);
     std::string temporary;
@@ -363,14 +364,16 @@ result<> replace_file_at(int folder, std::string_view name, std::string_view byt
     // Locked while open, as every temporary file is, for the sweep's sake.
     ::flock(file.get(), LOCK_EX | LOCK_NB);
     VELLORAN_TRY(detail::write_all(file.get(), bytes));
-    if (::fsync(file.get()) != 0)
+    const bool flushed = durability == Durability::flushed;
+    if (flushed && ::fsync(file.get()) != 0)
         return failure(last_os_error_text());
     VELLORAN_TRY(file.close());
     // renameat replaces whatever has the name, a link included, and follows nothing.
     if (::renameat(folder, temporary.c_str(), folder, target.c_str()) != 0)
         return failure(last_os_error_text());
     made.kept = true;
-    ::fsync(folder);
+    if (flushed)
+        ::fsync(folder);
     return {};
 }
 

@@ -59,11 +59,22 @@ struct GuardedWrite {
 result<GuardedWrite> write_file_guarded(const std::string& path, std::string_view bytes, const DiskStamp& expected,
     const std::function<void()>& before_replace = {});
 
+/// Whether a write waits for the disk before it counts as done.
+enum class Durability {
+    /// Flushed before and after the rename: a power cut leaves the old or the new bytes.
+    flushed,
+    /// Left to the kernel's write-back: a power cut may lose the new bytes
+    /// (a reader still never sees half of them, short of a cut). For files
+    /// whose loss costs little and that are checked when read.
+    cached,
+};
+
 /// Replaces the entry `name` of the folder open as `folder` with `bytes`
 /// through a temporary file and a rename, for files that belong to the
 /// program: nothing is followed, and whatever has the name (a symbolic link
 /// included) is replaced itself, never written through. A new file gets
 /// `mode`. The error is the OS error text. Any thread (blocking).
-result<> replace_file_at(int folder, std::string_view name, std::string_view bytes, mode_t mode);
+result<> replace_file_at(int folder, std::string_view name, std::string_view bytes, mode_t mode,
+    Durability durability = Durability::flushed);
 
 } // namespace velloran::commands

@@ -36,8 +36,12 @@ struct SavedDocument {
 /// program's write that lands after that check and is replaced all the same
 /// is kept as a conflict copy (write_file_guarded). A file that is gone is
 /// written again. The write is announced to `watched`, so a
-/// monitor never reports it as an outside change. Any thread (blocking).
+/// monitor never reports it as an outside change. The text the write
+/// replaced goes into the file history (file_history.hpp); `previous`, the
+/// path the document was saved under before (a Save As), hands its history
+/// on to `path`. Any thread (blocking).
 result<SavedDocument> save_document(const Environment& env, WatchedFiles& watched, const std::string& path,
-    std::string_view content, const std::optional<DiskStamp>& expected);
+    std::string_view content, const std::optional<DiskStamp>& expected,
+    const std::optional<std::string>& previous = std::nullopt);
 
 } // namespace velloran::commands

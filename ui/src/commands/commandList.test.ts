@@ -39,6 +39,7 @@ describe('command list', () => {
       ['file.open', 'File', 'Open file…', 'open', 'Ctrl+O'],
       ['file.save', 'File', 'Save', 'save', 'Ctrl+S'],
       ['file.saveas', 'File', 'Save as…', 'save-as', 'Ctrl+Shift+S'],
+      ['file.history', 'File', 'File history…', 'clock', undefined],
       ['file.close', 'File', 'Close tab', 'x', 'Ctrl+W'],
       ['edit.find', 'Edit', 'Find & replace', 'search', 'Ctrl+F'],
       ['edit.vim', 'Edit', 'Enable Vim keys', 'edit', undefined],

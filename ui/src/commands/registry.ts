@@ -21,6 +21,8 @@ export interface CommandActions {
   openFile(): void;
   save(): void;
   saveAs(): void;
+  /** Lists the active document's kept versions. */
+  showHistory(): void;
   closeTab(): void;
   nextTab(): void;
   previousTab(): void;
@@ -100,6 +102,11 @@ export const commandTable: readonly CommandSpec[] = [
     palette: { group: 'File', label: 'Save as…', icon: 'save-as' },
     keys: [{ keys: 'Ctrl+Shift+S' }],
     run: (a) => a.saveAs(),
+  },
+  {
+    id: 'file.history',
+    palette: { group: 'File', label: 'File history…', icon: 'clock' },
+    run: (a) => a.showHistory(),
   },
   {
     id: 'file.close',

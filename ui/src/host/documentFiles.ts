@@ -42,10 +42,14 @@ export type SaveAnswer = { stamp: DiskStamp | null; conflictCopy?: string; confl
 /**
  * Writes a document. With `expected`, a file that now holds other bytes than
  * that version is left alone and the answer says so; a file that is gone is
- * written again. Rejects with the host's error text.
+ * written again. `previous`, the path the document was saved under before,
+ * hands that file's history on to `path`. Rejects with the host's error text.
  */
-export function saveDocument(path: string, content: string, expected?: DiskStamp): Promise<SaveAnswer> {
-  return invoke<SaveAnswer>('save_document', expected ? { path, content, expected } : { path, content });
+export function saveDocument(path: string, content: string, expected?: DiskStamp, previous?: string): Promise<SaveAnswer> {
+  const args: Record<string, unknown> = { path, content };
+  if (expected) args.expected = expected;
+  if (previous !== undefined && previous !== path) args.previous = previous;
+  return invoke<SaveAnswer>('save_document', args);
 }
 
 /** The answers to a save that would overwrite another program's change. */
@@ -77,7 +81,7 @@ export async function saveDocumentAs(
 ): Promise<{ path: string; stamp: DiskStamp | undefined } | undefined> {
   const path = await pickMarkdownSavePath(currentPath);
   if (path === undefined) return undefined;
-  const answer = await saveDocument(path, content);
+  const answer = await saveDocument(path, content, undefined, currentPath);
   return { path, stamp: answer.conflict ? undefined : answer.stamp ?? undefined };
 }
 

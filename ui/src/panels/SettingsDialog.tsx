@@ -3,7 +3,14 @@ import { Icon } from '../base/Icon';
 import { Modal } from '../base/Modal';
 import { densityChoices } from '../settings/density';
 import { colorsOf } from '../settings/themeColors';
-import { editorFontChoices, previewFontChoices, themes, type Settings } from '../settings/settings';
+import {
+  editorFontChoices,
+  historyDaysRange,
+  historyMegabytesRange,
+  previewFontChoices,
+  themes,
+  type Settings,
+} from '../settings/settings';
 import {
   resetRecord,
   settingsSections,
@@ -11,6 +18,7 @@ import {
   sliderPosition,
   sliders,
   sliderValue,
+  wholeNumberIn,
   withField,
   type SettingsSection,
   type Slider,
@@ -200,6 +208,20 @@ function EditorSection({ working, change }: SectionProps) {
           onChange={(event) => change('imageFolder', event.target.value)}
         />
       </Field>
+      <NumberField
+        label="Keep file history (days)"
+        hint="Each save keeps the version it replaces. 0 keeps none."
+        range={historyDaysRange}
+        value={working.historyDays}
+        onPick={(days) => change('historyDays', days)}
+      />
+      <NumberField
+        label="File history size limit (MB)"
+        hint="The oldest versions go first once the history reaches this size."
+        range={historyMegabytesRange}
+        value={working.historyMegabytes}
+        onPick={(megabytes) => change('historyMegabytes', megabytes)}
+      />
     </>
   );
 }
@@ -293,6 +315,45 @@ function SliderField({ slider, hint, working, change }: SectionProps & { slider:
         step={slider.step}
         value={sliderPosition(slider, value)}
         onChange={(event) => change(slider.field, sliderValue(slider, event.target.value))}
+      />
+    </Field>
+  );
+}
+
+// Keeps what is being typed, and sends on only whole numbers in range: an
+// emptied field on its way to a new number must not store 0 or a default.
+function NumberField({
+  label,
+  hint,
+  range,
+  value,
+  onPick,
+}: {
+  label: string;
+  hint?: string;
+  range: { min: number; max: number };
+  value: number;
+  onPick: (value: number) => void;
+}) {
+  const [draft, setDraft] = useState<string | null>(null);
+  return (
+    <Field label={label} hint={hint}>
+      <input
+        type="number"
+        className="settings-number"
+        aria-label={label}
+        min={range.min}
+        max={range.max}
+        step={1}
+        value={draft ?? String(value)}
+        aria-invalid={draft !== null && wholeNumberIn(draft, range) === undefined}
+        onChange={(event) => {
+          const typed = event.target.value;
+          setDraft(typed);
+          const picked = wholeNumberIn(typed, range);
+          if (picked !== undefined && picked !== value) onPick(picked);
+        }}
+        onBlur={() => setDraft(null)}
       />
     </Field>
   );

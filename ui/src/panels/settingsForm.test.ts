@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { defaultSettings, type Settings } from '../settings/settings';
-import { resetRecord, sliderLabel, sliderPosition, sliders, sliderValue, withField } from './settingsForm';
+import { resetRecord, sliderLabel, sliderPosition, sliders, sliderValue, wholeNumberIn, withField } from './settingsForm';
 
 const record = (fields: Partial<Settings> & Record<string, unknown> = {}): Settings => ({ ...defaultSettings, ...fields });
 
@@ -63,5 +63,22 @@ describe('sliders', () => {
       ['previewFontSize', 14, 22, 1],
       ['previewMaxWidth', 600, 1100, 20],
     ]);
+  });
+});
+
+describe('number fields', () => {
+  const range = { min: 0, max: 3650 };
+  it.each([
+    ['14', 14],
+    [' 7 ', 7],
+    ['0', 0],
+    ['3650', 3650],
+    ['', undefined],
+    ['-1', undefined],
+    ['1.5', undefined],
+    ['1e3', undefined],
+    ['3651', undefined],
+  ])('%j gives %s', (input, value) => {
+    expect(wholeNumberIn(input, range)).toBe(value);
   });
 });

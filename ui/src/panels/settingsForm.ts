@@ -56,3 +56,10 @@ export function sliderPosition(slider: Slider, value: number): number {
 export function sliderValue(slider: Slider, input: string): number {
   return slider.integer ? Number.parseInt(input, 10) : Number.parseFloat(input);
 }
+
+/** A whole number typed into a number field, or undefined while it is not one within `range` (half typed, empty). */
+export function wholeNumberIn(input: string, range: { min: number; max: number }): number | undefined {
+  if (!/^\s*\d+\s*$/.test(input)) return undefined;
+  const value = Number.parseInt(input, 10);
+  return value >= range.min && value <= range.max ? value : undefined;
+}

@@ -101,6 +101,12 @@ describe('guarding a hand-edited record', () => {
     ['session switch as text', { restoreSession: 'no' }],
     ['image folder as a number', { imageFolder: 3 }],
     ['image folder holding a NUL', { imageFolder: 'assets\0' }],
+    ['negative history days', { historyDays: -1 }],
+    ['fractional history days', { historyDays: 1.5 }],
+    ['history days as text', { historyDays: '14' }],
+    ['history days past ten years', { historyDays: 3651 }],
+    ['zero history size', { historyMegabytes: 0 }],
+    ['history size as text', { historyMegabytes: '200' }],
     ['unknown startup view', { startupView: 'both' }],
     ['startup view of the wrong type', { startupView: ['split'] }],
   ])('%s falls back to that field default alone', (_name, record) => {

@@ -31,6 +31,10 @@ export interface Settings {
   restoreSession: boolean;
   /** Where pasted and dropped pictures are saved, relative to the document (or absolute). */
   imageFolder: string;
+  /** Days the host keeps earlier versions of saved files; 0 keeps none. */
+  historyDays: number;
+  /** The most the kept versions may take up in all, in megabytes; the oldest go first. */
+  historyMegabytes: number;
   [unknownKey: string]: unknown;
 }
 
@@ -61,6 +65,8 @@ export const defaultSettings: Readonly<Settings> = Object.freeze({
   vimKeys: false,
   restoreSession: true,
   imageFolder: 'assets',
+  historyDays: 14,
+  historyMegabytes: 200,
 });
 
 /** Themes in the order Toggle theme and the settings dialog walk them. */
@@ -126,6 +132,10 @@ const previewWidthRange = { min: 200, max: 10000 } as const;
 // so a stored 900 shows as the widest pane; only widths no layout could mean
 // (zero, negative, absurd) fall back to the default.
 const paneWidthRange = { min: 50, max: 10000 } as const;
+// The host reads these two from the stored record itself and holds them to
+// the same ranges, so a value either side drops is dropped by both.
+export const historyDaysRange = { min: 0, max: 3650 } as const;
+export const historyMegabytesRange = { min: 1, max: 100000 } as const;
 
 type Check = (value: unknown) => boolean;
 
@@ -173,6 +183,8 @@ const fieldChecks: Record<KnownField, Check> = {
   vimKeys: isBoolean,
   restoreSession: isBoolean,
   imageFolder: isFolderPath,
+  historyDays: integerIn(historyDaysRange),
+  historyMegabytes: integerIn(historyMegabytesRange),
 };
 
 /**

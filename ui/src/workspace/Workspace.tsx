@@ -28,6 +28,7 @@ import { sessionOf, type EditorPlace } from '../documents/sessionRecord';
 import { useRecoveryJournal } from '../documents/useRecoveryJournal';
 import { useDiskWatch } from '../documents/useDiskWatch';
 import { DiskChangeBar } from '../documents/DiskChangeBar';
+import { useFileHistory } from '../documents/useFileHistory';
 import { useMergeFlow } from '../documents/useMergeFlow';
 import { ConflictCopyBar } from '../documents/ConflictCopyBar';
 import { originalOf } from '../base/syncConflicts';
@@ -85,6 +86,7 @@ export function Workspace() {
   const journal = useRecoveryJournal(docs, show);
   const disk = useDiskWatch(docs, show);
   const merging = useMergeFlow(docs, disk.merge, show);
+  const fileHistory = useFileHistory(docs, show);
   saveConflicts.current = merging.saveConflicts;
   const { settings, change: changeSettings } = useSettingsRecord();
   // The stored record is there from the first render: the window opens as the user left it set up.
@@ -134,7 +136,7 @@ export function Workspace() {
     editorShown: showEditor,
     // Each dialog adds its flag here once it draws; a flag with nothing drawn
     // would keep the focus from the editor for good.
-    modalOpen: paletteOpen || settingsOpen || welcome.open || merging.dialogOpen,
+    modalOpen: paletteOpen || settingsOpen || welcome.open || merging.dialogOpen || fileHistory.dialogOpen,
   });
   const dirty = isDirty(active);
   const isDark = isDarkTheme(settings.themeName);
@@ -153,6 +155,7 @@ export function Workspace() {
     openPath: docs.openPath,
     save: docs.save,
     saveAs: docs.saveAs,
+    showHistory: () => fileHistory.show(docs.current().activeId),
     switchTab: docs.switchTab,
     closeTab: docs.closeTab,
     closeActive: docs.closeActive,
@@ -525,6 +528,7 @@ export function Workspace() {
       <SettingsDialog open={settingsOpen} settings={settings} onClose={act.closeSettings} onChange={act.changeSettings} />
       <WelcomeDialog open={welcome.open} onClose={welcome.skip} onSetDefault={welcome.setDefault} />
       {merging.dialogs}
+      {fileHistory.dialogs}
       <Toast message={toast} />
     </div>
   );

@@ -45,6 +45,8 @@ const steps: [string, string, (page: Page) => Promise<void>, string, unknown][] 
   ['Editor', 'WYSIWYG', (p) => switchFor(p, 'WYSIWYG-style preview (experimental)').click(), 'wysiwyg', true],
   ['Editor', 'Vim keys', (p) => switchFor(p, 'Vim keys').click(), 'vimKeys', true],
   ['Editor', 'the image folder', (p) => p.fill('input[aria-label="Image folder"]', 'pictures'), 'imageFolder', 'pictures'],
+  ['Editor', 'the history days field', (p) => p.locator('input[aria-label="Keep file history (days)"]').press('ArrowUp'), 'historyDays', 15],
+  ['Editor', 'the history size field', (p) => p.locator('input[aria-label="File history size limit (MB)"]').fill('50'), 'historyMegabytes', 50],
   ['Preview', 'the preview font', (p) => p.selectOption('select[aria-label="Preview font"]', 'system').then(() => {}), 'previewFontFamily', 'system'],
   ['Preview', 'the preview size slider', (p) => slider(p, 'Preview font size').press('ArrowLeft'), 'previewFontSize', 16],
   ['Preview', 'the width slider', (p) => slider(p, 'Max content width').press('ArrowLeft'), 'previewMaxWidth', 1080],

@@ -52,6 +52,8 @@ export interface FakeHostSetup {
    * checked save's look and its rename: the host keeps it as a conflict copy.
    */
   racedSaves?: Record<string, string>;
+  /** Path → the file's kept versions, oldest first (`time` in ms since the epoch). */
+  history?: Record<string, { time: number; content: string }[]>;
 }
 
 /** A recovered document; its stamps are made from the files as they are. */
@@ -93,6 +95,8 @@ export interface FakeHostState {
   journal: Record<string, { path: string | null; content: string; stamp: unknown }>;
   /** The files the page last asked to have watched. */
   watched: { path: string; stamp: unknown }[];
+  /** Path → kept versions, oldest first, as the host's file history keeps them. */
+  history: Record<string, { id: string; time: number; content: string }[]>;
 }
 
 /** Control surface the tests reach with page.evaluate(() => window.__fakeHost...). */
@@ -136,6 +140,12 @@ export function installFakeHost(setup: FakeHostSetup): void {
     trashed: [],
     journal: {},
     watched: [],
+    history: Object.fromEntries(
+      Object.entries(setup.history ?? {}).map(([path, versions]) => [
+        path,
+        versions.map((v, i) => ({ id: `kept-${i}`, time: v.time, content: v.content })),
+      ]),
+    ),
   };
   let order = 0;
   const journalSeq: Record<string, number> = {};
@@ -319,6 +329,12 @@ export function installFakeHost(setup: FakeHostSetup): void {
       if (args.expected && path in state.files && !sameBytes(args.expected, stampOf(state.files[path]))) {
         return { conflict: true };
       }
+      const previous = typeof args.previous === 'string' ? args.previous : undefined;
+      if (previous !== undefined && previous !== path && state.history[previous]) {
+        state.history[path] = [...state.history[previous], ...(state.history[path] ?? [])].sort((a, b) => a.time - b.time);
+      }
+      const replaced = state.files[path];
+      if (replaced !== undefined && replaced !== args.content) keepVersion(path, replaced);
       const raced = racedSaves[path];
       if (args.expected && raced !== undefined) {
         delete racedSaves[path];
@@ -350,6 +366,23 @@ export function installFakeHost(setup: FakeHostSetup): void {
       delete state.journal[key];
       return null;
     },
+    history_list: (args) => {
+      const path = text(args, 'path', 'history_list');
+      return [...(state.history[path] ?? [])]
+        .reverse()
+        .map((v) => ({ id: v.id, time: v.time, size: new TextEncoder().encode(v.content).length }));
+    },
+    history_read: (args) => {
+      const path = text(args, 'path', 'history_read');
+      const id = text(args, 'id', 'history_read');
+      const version = (state.history[path] ?? []).find((v) => v.id === id);
+      if (!version) throw 'This version is no longer in the file history';
+      return { content: version.content };
+    },
+    history_snapshot: (args) => {
+      const path = text(args, 'path', 'history_snapshot');
+      return { kept: keepVersion(path, text(args, 'content', 'history_snapshot')) };
+    },
     recover_documents: () => {
       const answer = JSON.parse(JSON.stringify(recovery));
       recovery.documents = [];
@@ -357,6 +390,16 @@ export function installFakeHost(setup: FakeHostSetup): void {
       return answer;
     },
   };
+
+  const keepVersion = (path: string, content: string): boolean => {
+    const versions = (state.history[path] ??= []);
+    if (versions.length > 0 && versions[versions.length - 1].content === content) return false;
+    const kept = versions.filter((v) => v.content !== content);
+    kept.push({ id: `kept-${historyIds++}`, time: Date.now(), content });
+    state.history[path] = kept;
+    return true;
+  };
+  let historyIds = 1000;
 
   const vaultFiles = (root: string) =>
     Object.keys(state.files).filter((p) => p.startsWith(root + '/') && /\.(md|markdown|mdown|mkd|mkdn)$/i.test(p));
