@@ -17,6 +17,9 @@ import type { SlashCommand } from './slashCommands';
 import { chooseSlashEntry } from './slashMenuKeys';
 import { setSlashHighlight } from './slashTrigger';
 import { SlashMenu } from './SlashMenu';
+import { WikiMenu } from './WikiMenu';
+import { chooseWikiEntry, setNoteIndex, setWikiHighlight, wikiCompletion, type WikiMenuReport } from './wikiCompletion';
+import type { IndexedNote, NoteIndex } from '../base/noteIndex';
 import { useLatest } from './useLatest';
 import { useScrollReporter } from './useScrollReporter';
 import { useSlashTrigger } from './useSlashTrigger';
@@ -77,6 +80,8 @@ export interface EditorPaneProps {
   onLeave?: (place: EditorPlace) => void;
   /** Ctrl+click on a link: its address as written. */
   onOpenLink?: (address: string) => void;
+  /** The vault's notes, offered after `[[`. */
+  noteIndex?: NoteIndex;
 }
 
 /**
@@ -100,6 +105,8 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   // The document keeps the line break it was opened with for the editor's life.
   const [lineBreak] = useState(() => documentLineBreak(lineBreakOf(initialText)));
   const slash = useSlashTrigger();
+  const [wikiMenu, setWikiMenu] = useState<WikiMenuReport | null>(null);
+  const [wikiNames] = useState(() => wikiCompletion(setWikiMenu));
 
   // Callbacks are read through refs so a new callback identity on every
   // render of the host never reconfigures the editor.
@@ -139,6 +146,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       // rendered in pieces that give way to the next key.
       changeReporter(reportText),
       followLink,
+      wikiNames,
       ...editorExtensions(
         {
           isDark,
@@ -162,6 +170,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       lineBreak,
       reportText,
       followLink,
+      wikiNames,
       reportCursor,
       listensForCursor,
       slash.report,
@@ -199,6 +208,19 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
 
   useScrollReporter(view, props.onScroll);
   const lastTop = useKeptTop(view, props.initialPlace, props.onLeave);
+
+  const { noteIndex } = props;
+  useEffect(() => {
+    if (view && noteIndex) view.dispatch({ effects: setNoteIndex.of(noteIndex) });
+  }, [view, noteIndex]);
+  const selectNote = useCallback(
+    (note: IndexedNote) => {
+      if (!view || !chooseWikiEntry(view, note)) return;
+      setTimeout(() => view.focus(), slashRefocusDelayMs);
+    },
+    [view],
+  );
+  const highlightNote = useCallback((index: number) => view?.dispatch({ effects: setWikiHighlight.of(index) }), [view]);
 
   const { viewSignal } = props;
   useEffect(() => (view && viewSignal ? viewSignal.attach(view) : undefined), [view, viewSignal]);
@@ -266,6 +288,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         onSelect={selectSlashCommand}
         onHighlight={highlightSlashCommand}
       />
+      <WikiMenu menu={wikiMenu} onSelect={selectNote} onHighlight={highlightNote} />
     </div>
   );
 });

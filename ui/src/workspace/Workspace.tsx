@@ -35,6 +35,11 @@ import { useStableActions } from '../base/useStableActions';
 import { useEditorFocus } from './useEditorFocus';
 import { useRegionCycle } from './useRegionCycle';
 import { followLocalLink } from './localLinks';
+import { followWikiLink } from './wikiLinkFollow';
+import { useVaultNotes } from './useVaultNotes';
+import { useVault } from '../panels/useVault';
+import { createNote } from '../panels/vaultCommands';
+import type { WikiLinkClick } from '../render/PreviewPane';
 import { linkAction } from '../render/previewLinks';
 import { activeTab } from '../documents/workspaceState';
 import { Toolbar } from './Toolbar';
@@ -145,6 +150,9 @@ export function Workspace() {
 
   // Everything handed to children and to the command list keeps its identity
   // across renders, so typing re-renders only what shows the text.
+  const vault = useVault();
+  const { vaultNotes, noteIndex } = useVaultNotes(vault, docs.recentSignal);
+
   const act = useStableActions({
     newTab: docs.newTab,
     openFile: docs.openFile,
@@ -222,6 +230,15 @@ export function Workspace() {
           pendingReveal.current = { path: target, fragment: heading };
           setRevealSignal((n) => n + 1);
         },
+      }),
+    openWikiLink: (link: WikiLinkClick) =>
+      void followWikiLink(link, {
+        follow: (path, heading) => act.openLocalLink(path, heading),
+        confirm: (question) => window.confirm(question),
+        create: createNote,
+        openPath: docs.openPath,
+        listingChanged: vault[1].refresh,
+        show,
       }),
     copyText: () => {
       writeClipboard(activeTab(docs.current()).content).then(
@@ -378,7 +395,7 @@ export function Workspace() {
         {panes.shown.recent && <PaneHandle label="Resize Recent Files" pane="left" {...panes.handle('recent')} />}
         {!focusMode && (
           <PaneBoundary place="vault" resetKey={vaultOpen}>
-            <VaultPane open={panes.shown.vault} width={panes.width.vault} onOpenFile={act.openPath} />
+            <VaultPane vault={vault} open={panes.shown.vault} width={panes.width.vault} onOpenFile={act.openPath} />
           </PaneBoundary>
         )}
         {panes.shown.vault && <PaneHandle label="Resize Vault" pane="left" {...panes.handle('vault')} />}
@@ -448,6 +465,7 @@ export function Workspace() {
                       initialPlace={places.get(active.id)}
                       onLeave={(place) => places.set(active.id, place)}
                       onOpenLink={act.followAddress}
+                      noteIndex={noteIndex}
                     />
                   </Suspense>
                 </PaneBoundary>
@@ -468,6 +486,8 @@ export function Workspace() {
                   scrollRatio={scrollRatio}
                   onOpenLocal={act.openLocalLink}
                   reveal={previewReveal}
+                  vaultNotes={vaultNotes}
+                  onOpenWiki={act.openWikiLink}
                 />
               </PaneBoundary>
             ))}
