@@ -215,7 +215,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   }, [view, noteIndex]);
   const selectNote = useCallback(
     (note: IndexedNote) => {
-      if (!view || !chooseWikiEntry(view, note)) return;
+      if (!view || !chooseWikiEntry(view.state, note, (tr) => view.dispatch(tr))) return;
       setTimeout(() => view.focus(), slashRefocusDelayMs);
     },
     [view],

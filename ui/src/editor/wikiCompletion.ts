@@ -1,4 +1,13 @@
-import { Prec, StateEffect, StateField, type EditorState, type Extension, type StateCommand, type Text } from '@codemirror/state';
+import {
+  Prec,
+  StateEffect,
+  StateField,
+  type EditorState,
+  type Extension,
+  type StateCommand,
+  type Text,
+  type Transaction,
+} from '@codemirror/state';
 import { EditorView, ViewPlugin, keymap, type ViewUpdate } from '@codemirror/view';
 import { emptyNoteIndex, type IndexedNote, type NoteIndex } from '../base/noteIndex';
 import { filterNotes } from './noteFilter';
@@ -84,18 +93,19 @@ export function activeWikiMenu(
 }
 
 /** Replaces the open `[[name` (and a `]]` already after the cursor) with the note's link; false when no menu is open. */
-export function chooseWikiEntry(view: EditorView, note: IndexedNote): boolean {
-  const menu = activeWikiMenu(view.state);
+export function chooseWikiEntry(state: EditorState, note: IndexedNote, dispatch: (tr: Transaction) => void): boolean {
+  const menu = activeWikiMenu(state);
   if (!menu) return false;
-  const head = view.state.selection.main.head;
-  const closing = view.state.sliceDoc(head, head + 2) === ']]' ? 2 : 0;
+  const head = state.selection.main.head;
+  // Where brackets close themselves, the `]]` is already there.
+  const closing = state.sliceDoc(head, head + 2) === ']]' ? 2 : 0;
   const insert = `[[${note.link}]]`;
-  view.dispatch({
+  dispatch(state.update({
     changes: { from: menu.start, to: head + closing, insert },
     selection: { anchor: menu.start + insert.length },
     userEvent: 'input.complete',
     scrollIntoView: true,
-  });
+  }));
   return true;
 }
 
@@ -114,32 +124,36 @@ export interface WikiMenuReport {
   position: SlashMenuPosition;
 }
 
+/** Completes the highlighted name. */
+export const chooseHighlightedNote: StateCommand = ({ state, dispatch }) => {
+  const menu = activeWikiMenu(state);
+  return !!menu && chooseWikiEntry(state, menu.entries[menu.highlight], dispatch);
+};
+
+export const wikiMenuDown = move(1);
+export const wikiMenuUp = move(-1);
+
+export const dismissWiki: StateCommand = ({ state, dispatch }) => {
+  if (!activeWikiMenu(state)) return false;
+  dispatch(state.update({ effects: dismissWikiMenu.of(null) }));
+  return true;
+};
+
 /**
  * Offers the vault's notes after `[[`, filtered as the name is typed. The
  * keys are the slash menu's (arrows, Enter or Tab, Escape), ahead of every
  * other binding, and act on the editor's state when they arrive.
  */
 export function wikiCompletion(report: (menu: WikiMenuReport | null) => void): Extension {
-  const choose = (view: EditorView) => {
-    const menu = activeWikiMenu(view.state);
-    return !!menu && chooseWikiEntry(view, menu.entries[menu.highlight]);
-  };
   return [
     wikiMenuField,
     Prec.highest(
       keymap.of([
-        { key: 'ArrowDown', run: move(1) },
-        { key: 'ArrowUp', run: move(-1) },
-        { key: 'Enter', run: choose },
-        { key: 'Tab', run: choose },
-        {
-          key: 'Escape',
-          run: ({ state, dispatch }) => {
-            if (!activeWikiMenu(state)) return false;
-            dispatch(state.update({ effects: dismissWikiMenu.of(null) }));
-            return true;
-          },
-        },
+        { key: 'ArrowDown', run: wikiMenuDown },
+        { key: 'ArrowUp', run: wikiMenuUp },
+        { key: 'Enter', run: chooseHighlightedNote },
+        { key: 'Tab', run: chooseHighlightedNote },
+        { key: 'Escape', run: dismissWiki },
       ]),
     ),
     EditorView.focusChangeEffect.of((state, focusing) => (!focusing && activeWikiMenu(state) ? dismissWikiMenu.of(null) : null)),
