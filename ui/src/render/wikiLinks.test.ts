@@ -44,8 +44,8 @@ describe('wiki links in the rendering', () => {
     expect(link.getAttribute('href')).toBe('Note.md');
     expect(link.dataset).toMatchObject({ wikiPath: '/home/me/Note.md', wikiCreate: '/home/me/Note.md' });
     expect(link.className).toBe('wiki-link');
-    expect(anchor(markdownParser.render('[[My Note]]', { documentPath: '/x/a.md' }))!.getAttribute('href')).toBe(
-      'My%20Note.md',
+    expect(markdownParser.render('[[My Note#Part|x]]', { documentPath: '/x/a.md' })).toBe(
+      '<p><a class="wiki-link" href="My%20Note.md#Part">x</a></p>\n',
     );
   });
 

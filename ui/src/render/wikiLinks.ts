@@ -98,8 +98,12 @@ function renderWikiLink(md: MarkdownIt, meta: WikiMeta, env: WikiEnv): string {
     classes += ' ' + MISSING_WIKI_LINK_CLASS;
   }
   if (meta.heading !== '') attributes.push(`data-wiki-heading="${escape(meta.heading)}"`);
+  // Only the preview, which always passes the vault's notes, follows links
+  // by these; an export keeps the ordinary link and no path of this disk.
+  if (env?.noteIndex === undefined) attributes.length = 0;
   const href = (resolved.kind === 'nowhere' ? encodePath(file) : relativeHref(file, documentPath)) + fragment;
-  return `<a class="${classes}" href="${escape(href)}" ${attributes.join(' ')}>${escape(text)}</a>`;
+  const extra = attributes.map((attribute) => ' ' + attribute).join('');
+  return `<a class="${classes}" href="${escape(href)}"${extra}>${escape(text)}</a>`;
 }
 
 /** `path` as a link from the document's folder (`../other/Note.md`), or absolute when untitled. */

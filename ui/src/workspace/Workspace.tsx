@@ -152,6 +152,12 @@ export function Workspace() {
   // across renders, so typing re-renders only what shows the text.
   const vault = useVault();
   const { vaultNotes, noteIndex } = useVaultNotes(vault, docs.recentSignal);
+  // The vault's listing outlives its pane (wiki links use it), but focus
+  // mode still leaves the pane's filter and hits behind, as when it unmounted it.
+  const { setFilter: clearVaultFilter } = vault[1];
+  useEffect(() => {
+    if (focusMode) clearVaultFilter('');
+  }, [focusMode, clearVaultFilter]);
 
   const act = useStableActions({
     newTab: docs.newTab,
