@@ -56,8 +56,8 @@ describe('wiki-link completion, pressed through the X server', () => {
     xdotool('windowfocus', '--sync', x.id);
     xdotool('key', '--delay', '20', 'ctrl+End', 'bracketleft', 'bracketleft', 'r', 'o');
     await until(async () => (await menu()).length === 2, `the menu lists the two roadmaps: ${JSON.stringify(await menu())}`);
-    // Two notes share the name: the one with the longer path completes with its folder.
-    assert.deepEqual((await menu()).sort(), ['Roadmap', 'archive/Roadmap'].sort());
+    // Two notes share the name: the one the bare name resolves to completes bare, the other with its folder.
+    assert.deepEqual((await menu()).sort(), ['Roadmap', 'projects/Roadmap'].sort());
     const second = (await menu())[1];
     xdotool('key', '--delay', '20', 'Down', 'Return', 'x');
     await until(async () => (await lines())[1] === `[[${second}]]x`, `lines: ${JSON.stringify(await lines())}`);

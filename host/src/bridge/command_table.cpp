@@ -182,7 +182,7 @@ struct Entry {
 };
 
 // The whole host interface; a name not here is not answered.
-constexpr std::array<Entry, 21> registry{{
+constexpr std::array<Entry, 22> registry{{
     {"read_file_path", read_file_path},
     {"save_file_path", save_file_path},
     {"save_binary_file", save_binary_file},
