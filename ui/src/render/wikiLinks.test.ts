@@ -18,7 +18,7 @@ const anchor = (html: string) => new DOMParser().parseFromString(html, 'text/htm
 describe('wiki links in the rendering', () => {
   it.each([
     ['[[Note]]', 'Note', '../Note.md', '/v/Note.md'],
-    ['[[note#Part two]]', 'note#Part two', '../Note.md#Part%20two', '/v/Note.md'],
+    ['[[note#Part two]]', 'note#Part two', '../Note.md#part-two', '/v/Note.md'],
     ['[[Note|shown *text*]]', 'shown *text*', '../Note.md', '/v/Note.md'],
     ['[[folder/Note]]', 'folder/Note', '../folder/Note.md', '/v/folder/Note.md'],
     ['[[deep ONE.md]]', 'deep ONE.md', '../sub/Deep%20one.md', '/v/sub/Deep one.md'],
@@ -36,7 +36,7 @@ describe('wiki links in the rendering', () => {
     expect(link.className).toBe('wiki-link wiki-link-missing');
     expect(link.dataset).toMatchObject({ wikiCreate: '/v/Later idea.md', wikiHeading: 'Why' });
     expect(link.dataset.wikiPath).toBeUndefined();
-    expect(link.getAttribute('href')).toBe('../Later%20idea.md#Why');
+    expect(link.getAttribute('href')).toBe('../Later%20idea.md#why');
   });
 
   it('without a vault links beside the document, and an export sees an ordinary link to Note.md', () => {
@@ -45,7 +45,7 @@ describe('wiki links in the rendering', () => {
     expect(link.dataset).toMatchObject({ wikiPath: '/home/me/Note.md', wikiCreate: '/home/me/Note.md' });
     expect(link.className).toBe('wiki-link');
     expect(markdownParser.render('[[My Note#Part|x]]', { documentPath: '/x/a.md' })).toBe(
-      '<p><a class="wiki-link" href="My%20Note.md#Part">x</a></p>\n',
+      '<p><a class="wiki-link" href="My%20Note.md#part">x</a></p>\n',
     );
   });
 
@@ -80,8 +80,10 @@ describe('wiki links in the rendering', () => {
     expect(render('![[shot.png]]', null)).toContain('title="Save the document to show local images"');
   });
 
-  it('links to a heading of the same document', () => {
-    expect(anchor(render('[[#Part two]]'))!.getAttribute('href')).toBe('#Part%20two');
+  it('links to a heading of the same document by its id', () => {
+    const html = render('# Part Two\n\n[[#Part Two]]');
+    const page = new DOMParser().parseFromString(html, 'text/html');
+    expect(page.querySelector('a.wiki-link')!.getAttribute('href')).toBe(`#${page.querySelector('h1')!.id}`);
   });
 });
 

@@ -75,7 +75,9 @@ function renderWikiLink(md: MarkdownIt, meta: WikiMeta, env: WikiEnv): string {
   const escape = md.utils.escapeHtml;
   const documentPath = env?.documentPath ?? null;
   const text = meta.alias || meta.written;
-  const fragment = meta.heading === '' ? '' : '#' + encodeURIComponent(meta.heading);
+  // Written as the heading's id (the anchor plug-in's default slug), so the
+  // link lands on it in this preview and on any page rendered from the note.
+  const fragment = meta.heading === '' ? '' : '#' + encodeURIComponent(meta.heading.toLowerCase().replace(/\s+/g, '-'));
   // A link to a heading of this same document (`[[#Heading]]`).
   if (meta.target === '') return `<a class="${WIKI_LINK_CLASS}" href="${escape(fragment)}">${escape(text)}</a>`;
 
