@@ -13,7 +13,13 @@ export function useVaultNotes(
   [state, actions]: [VaultState, VaultActions],
   savedSignal: number,
 ): { vaultNotes: VaultNotes; noteIndex: NoteIndex } {
-  const { root, files } = state;
+  const { root } = state;
+  // A listing read again on every return to the window mostly finds what it
+  // found before; the same notes keep the same identity, so the preview is
+  // not rendered again and the index not rebuilt for nothing.
+  const lastFiles = useRef(state.files);
+  if (lastFiles.current !== state.files && !sameListing(lastFiles.current, state.files)) lastFiles.current = state.files;
+  const files = lastFiles.current;
   const vaultNotes = useMemo<VaultNotes>(() => ({ root, files }), [root, files]);
   const noteIndex = useMemo(() => buildNoteIndex(root, files), [root, files]);
 
@@ -32,4 +38,12 @@ export function useVaultNotes(
   }, [actions]);
 
   return { vaultNotes, noteIndex };
+}
+
+function sameListing(a: VaultState['files'], b: VaultState['files']): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    if (a[i].path !== b[i].path || a[i].modified !== b[i].modified) return false;
+  }
+  return true;
 }
