@@ -52,7 +52,11 @@ export function buildNoteIndex(root: string | null, files: ReadonlyArray<{ path:
     same.sort(shortestPathFirst);
     if (same.length > 1) for (const note of same) note.link = distinguishingLink(note, same);
   }
-  for (const note of notes) note.lowerLink = note.link.toLowerCase();
+  // Searched on every key, so made fresh strings of their own: cut from the
+  // listing's paths they stay slices of them, which V8 searched about six
+  // times slower in the benchmark (tests/bench/noteFilter.mjs).
+  const lowered: string[] = JSON.parse(JSON.stringify(notes.map((note) => note.link.toLowerCase())));
+  notes.forEach((note, i) => (note.lowerLink = lowered[i]));
   notes.sort((a, b) => b.modified - a.modified || shortestPathFirst(a, b));
   return { root: prefix.slice(0, -1) || '/', notes, byName };
 }

@@ -65,9 +65,13 @@ try {
   };
   const times = Object.fromEntries(Object.keys(cases).map((name) => [name, []]));
   for (const run of Object.values(cases)) for (const query of queries) run(query); // warm up
+  const entries = Object.entries(cases);
   for (let run = 0; run < RUNS; run++) {
-    for (const query of queries) {
-      for (const [name, perform] of Object.entries(cases)) {
+    for (const [q, query] of queries.entries()) {
+      // The order turns from round to round, so no case always pays for the
+      // garbage the one before it left (the editor's cases make plenty).
+      const turn = (run + q) % entries.length;
+      for (const [name, perform] of [...entries.slice(turn), ...entries.slice(0, turn)]) {
         const start = performance.now();
         perform(query);
         times[name].push(performance.now() - start);
