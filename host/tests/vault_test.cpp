@@ -423,6 +423,8 @@ TEST_F(VaultTest, CreateNoteNeverWritesThroughALink)
 struct RefusedNote {
     std::string path;
     std::string error;
+
+    friend void PrintTo(const RefusedNote& note, std::ostream* out) { *out << note.path; }
 };
 
 class CreateNoteRefusals : public VaultTest, public ::testing::WithParamInterface<RefusedNote> {};
