@@ -10,6 +10,7 @@ import './shared_program/slashAndFind.mjs';
 import './shared_program/preview.mjs';
 import './shared_program/localFiles.mjs';
 import './shared_program/gutter.mjs';
+import './shared_program/wikiLinks.mjs';
 import './shared_program/panels.mjs';
 import './shared_program/disk_changes.mjs';
 import './shared_program/typing_stress.mjs';

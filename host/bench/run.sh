@@ -83,6 +83,10 @@ bash "$(dirname "${BASH_SOURCE[0]}")/startup.sh" "$BUILD" "$RUNS"
 echo
 (cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && node tests/bench/renderScaling.mjs)
 
+# One key typed after "[[" over 100,000 note names against a plain filter, in Node.
+echo
+(cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && node tests/bench/noteFilter.mjs)
+
 # Merging two 1 MB versions of a document, 1,000 edits each, in Node.
 echo
 (cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && npx vitest bench --run src/documents/threeWayMerge.bench.ts)

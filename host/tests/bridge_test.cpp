@@ -15,6 +15,7 @@ const std::vector<std::string> all_commands = {
     "read_document", "save_document", "journal_write", "journal_remove", "recover_documents",
     "save_image", "copy_image",
     "history_list", "history_read", "history_snapshot",
+    "create_note",
 };
 
 class BridgeTest : public CoreTest {};
@@ -181,10 +182,11 @@ TEST_F(BridgeTest, RepliesKeepTheirKeysInTheOrderThePageReadsThem)
 {
     std::string doc = path_of("vault/Doc.md");
     write_bytes(doc, "alpha\n");
+    fs::last_write_time(doc, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{1'700'000'000}}));
     EXPECT_EQ(bridge::encode_reply(call("read_file_path", {{"path", doc}}).value()),
         R"({"path":")" + doc + R"(","content":"alpha\n"})");
     EXPECT_EQ(bridge::encode_reply(call("list_vault_files", {{"root", path_of("vault")}}).value()),
-        R"([{"path":")" + doc + R"(","name":"Doc.md","isDir":false,"size":6}])");
+        R"([{"path":")" + doc + R"(","name":"Doc.md","isDir":false,"size":6,"modified":1700000000000}])");
     EXPECT_EQ(bridge::encode_reply(call("search_vault", {{"root", path_of("vault")}, {"query", "alpha"}}).value()),
         R"([{"path":")" + doc + R"(","line":1,"text":"alpha"}])");
 }

@@ -62,13 +62,15 @@ TEST_F(VaultTest, FindsFilesEightLevelsDownButNotNine)
     EXPECT_EQ(listed_names(), std::vector<std::string>{"1/2/3/4/5/6/7/8/eight.md"});
 }
 
-TEST_F(VaultTest, EntriesCarryPathNameAndSize)
+TEST_F(VaultTest, EntriesCarryPathNameSizeAndModification)
 {
     add("sub/Plan.md", "12345");
+    fs::last_write_time(vault() / "sub/Plan.md",
+        fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{1'700'000'000}}));
     auto entries = call("list_vault_files", {{"root", vault_path()}}).value();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0], json({{"path", vault_path() + "/sub/Plan.md"}, {"name", "Plan.md"}, {"isDir", false},
-                              {"size", 5}}));
+                              {"size", 5}, {"modified", 1'700'000'000'000}}));
     // A root given with a trailing slash is not doubled.
     auto slashed = call("list_vault_files", {{"root", vault_path() + "/"}}).value();
     EXPECT_EQ(slashed[0]["path"], vault_path() + "/sub/Plan.md");
@@ -398,6 +400,50 @@ TEST_F(VaultTest, UnreadableOrNonUtf8FilesAreSkipped)
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0]["path"], vault_path() + "/good.md");
 }
+
+TEST_F(VaultTest, CreateNoteMakesAnEmptyFileOnce)
+{
+    fs::create_directories(vault());
+    std::string path = vault_path() + "/New note.md";
+    EXPECT_EQ(call("create_note", {{"path", path}}).value(), json(true));
+    EXPECT_EQ(read_bytes(path), "");
+    write_bytes(path, "typed since");
+    EXPECT_EQ(call("create_note", {{"path", path}}).value(), json(false));
+    EXPECT_EQ(read_bytes(path), "typed since");
+}
+
+TEST_F(VaultTest, CreateNoteNeverWritesThroughALink)
+{
+    fs::create_directories(vault());
+    fs::create_symlink(root() / "elsewhere.md", vault() / "Linked.md");
+    EXPECT_EQ(call("create_note", {{"path", vault_path() + "/Linked.md"}}).value(), json(false));
+    EXPECT_FALSE(fs::exists(root() / "elsewhere.md"));
+}
+
+struct RefusedNote {
+    std::string path;
+    std::string error;
+
+    friend void PrintTo(const RefusedNote& note, std::ostream* out) { *out << note.path; }
+};
+
+class CreateNoteRefusals : public VaultTest, public ::testing::WithParamInterface<RefusedNote> {};
+
+TEST_P(CreateNoteRefusals, NameTheFileAndCreateNothing)
+{
+    fs::create_directories(vault());
+    std::string path = GetParam().path;
+    if (path.starts_with("VAULT"))
+        path = vault_path() + path.substr(5);
+    EXPECT_EQ(call("create_note", {{"path", path}}).error(), GetParam().error);
+    EXPECT_EQ(std::distance(fs::directory_iterator(vault()), fs::directory_iterator()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreateNoteRefusals,
+    ::testing::Values(RefusedNote{"Note.md", "Could not create Note.md: not a Markdown file name"},
+        RefusedNote{"VAULT/script.sh", "Could not create script.sh: not a Markdown file name"},
+        RefusedNote{"VAULT/.md", "Could not create .md: not a Markdown file name"},
+        RefusedNote{"VAULT/gone/Note.md", "Could not create Note.md: No such file or directory (os error 2)"}));
 
 class VaultRootTest : public VaultTest {
 protected:

@@ -39,7 +39,7 @@ json to_json(const commands::VaultEntry& entry)
 {
     // JSON text must be UTF-8; a path that is not shows U+FFFD in its place.
     return json{{"path", commands::to_valid_utf8(entry.path)}, {"name", entry.name}, {"isDir", false},
-        {"size", entry.size}};
+        {"size", entry.size}, {"modified", entry.modified_ms}};
 }
 
 json to_json(const commands::SearchHit& hit)
@@ -159,6 +159,12 @@ result<json> list_vault_files(const State&, std::string_view name, const json& a
     return array_of(commands::list_vault_files(root));
 }
 
+result<json> create_note(const State&, std::string_view name, const json& args, std::uint64_t)
+{
+    auto path = VELLORAN_TRY(string_arg(args, name, "path"));
+    return json(VELLORAN_TRY(commands::create_note(path)));
+}
+
 result<json> search_vault(const State&, std::string_view name, const json& args, std::uint64_t)
 {
     auto root = VELLORAN_TRY(string_arg(args, name, "root"));
@@ -199,7 +205,7 @@ struct Entry {
 };
 
 // The whole host interface; a name not here is not answered.
-constexpr std::array<Entry, 26> registry{{
+constexpr std::array<Entry, 27> registry{{
     {"read_file_path", read_file_path},
     {"save_file_path", save_file_path},
     {"save_binary_file", save_binary_file},
@@ -214,6 +220,7 @@ constexpr std::array<Entry, 26> registry{{
     {"get_vault_root", get_vault_root},
     {"list_vault_files", list_vault_files},
     {"search_vault", search_vault},
+    {"create_note", create_note},
     {"first_run_check", first_run_check},
     {"first_run_complete", first_run_complete},
     {"open_default_apps_settings", open_default_apps_settings},

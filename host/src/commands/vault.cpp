@@ -3,9 +3,14 @@
 #include "commands/atomic_file.hpp"
 #include "commands/data_dir.hpp"
 #include "commands/file_io.hpp"
+#include "commands/os_error.hpp"
 #include "commands/unicode.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 namespace velloran::commands {
@@ -37,6 +42,24 @@ std::optional<std::string> get_vault_root(const Environment& env)
     if (root.empty() || !path_exists(root))
         return std::nullopt;
     return root;
+}
+
+result<bool> create_note(const std::string& path)
+{
+    std::string name = path.substr(path.rfind('/') + 1);
+    std::string failed = "Could not create " + name + ": ";
+    if (!path.starts_with('/') || !to_lower(name).ends_with(".md") || name.size() <= 3)
+        return std::unexpected(failed + "not a Markdown file name");
+    // An empty file is whole the moment it exists, so an exclusive create is
+    // all the atomicity it needs, and it can never take another file's place.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        return std::unexpected(failed + last_os_error_text());
+    }
+    ::close(fd);
+    return true;
 }
 
 result<std::vector<VaultEntry>> list_vault_files(const std::string& root)

@@ -16,6 +16,7 @@ struct VaultEntry {
     std::string path; ///< folder joined with name by "/", bytes as on disk (may not be UTF-8)
     std::string name; ///< as stored; empty when the name is not UTF-8
     std::uint64_t size = 0; ///< links followed; 0 when unknown
+    std::int64_t modified_ms = 0; ///< last modification, ms since the epoch, links followed; 0 when unknown
 };
 
 /// One matching line.
@@ -56,6 +57,13 @@ result<std::vector<VaultEntry>> walk_vault(const std::string& root, std::size_t 
 /// `list_vault_files`: the walk sorted (stably) by lower-cased name; [] when
 /// nothing exists at `root`. Any thread (blocking).
 result<std::vector<VaultEntry>> list_vault_files(const std::string& root);
+
+/// `create_note`: a new empty note at `path` (absolute, ending in ".md"),
+/// made with an exclusive create, so no existing file is ever replaced or
+/// half-written: true when it was created, false when something already has
+/// that name. The error is "Could not create NAME: " and the OS error text.
+/// Any thread (blocking).
+result<bool> create_note(const std::string& path);
 
 /// `search_vault`: lines of the walk's first search_file_limit files that
 /// contain `query` ignoring case, in walk and line order, at most

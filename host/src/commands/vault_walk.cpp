@@ -108,6 +108,8 @@ result<> walk_folder(OwnedFd folder_fd, const std::string& folder, int depth, st
             .path = join_path(folder, raw_name),
             .name = std::string(name),
             .size = have_info ? static_cast<std::uint64_t>(info.st_size) : 0,
+            .modified_ms = have_info ? static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000
+                                     : 0,
         });
     }
     return {};

@@ -18,6 +18,9 @@ import type { SlashCommand } from './slashCommands';
 import { chooseSlashEntry } from './slashMenuKeys';
 import { setSlashHighlight } from './slashTrigger';
 import { SlashMenu } from './SlashMenu';
+import { WikiMenu } from './WikiMenu';
+import { chooseWikiEntry, setNoteIndex, setWikiHighlight, wikiCompletion, type WikiMenuReport } from './wikiCompletion';
+import type { IndexedNote, NoteIndex } from '../base/noteIndex';
 import { useLatest } from './useLatest';
 import { useScrollReporter } from './useScrollReporter';
 import { useSlashTrigger } from './useSlashTrigger';
@@ -89,6 +92,8 @@ export interface EditorPaneProps {
   onPasteImages?: (images: File[]) => void;
   /** A paste that carried no data at all, as WebKitGTK sends one for a clipboard holding only a picture. */
   onPasteEmpty?: () => void;
+  /** The vault's notes, offered after `[[`. */
+  noteIndex?: NoteIndex;
 }
 
 /**
@@ -112,6 +117,8 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
   // The document keeps the line break it was opened with for the editor's life.
   const [lineBreak] = useState(() => documentLineBreak(lineBreakOf(initialText)));
   const slash = useSlashTrigger();
+  const [wikiMenu, setWikiMenu] = useState<WikiMenuReport | null>(null);
+  const [wikiNames] = useState(() => wikiCompletion(setWikiMenu));
 
   // Callbacks are read through refs so a new callback identity on every
   // render of the host never reconfigures the editor.
@@ -160,6 +167,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       changeReporter(reportText),
       followLink,
       pasteImages,
+      wikiNames,
       ...editorExtensions(
         {
           isDark,
@@ -184,6 +192,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
       reportText,
       followLink,
       pasteImages,
+      wikiNames,
       reportCursor,
       listensForCursor,
       slash.report,
@@ -221,6 +230,19 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
 
   useScrollReporter(view, props.onScroll);
   const lastTop = useKeptTop(view, props.initialPlace, props.onLeave);
+
+  const { noteIndex } = props;
+  useEffect(() => {
+    if (view && noteIndex) view.dispatch({ effects: setNoteIndex.of(noteIndex) });
+  }, [view, noteIndex]);
+  const selectNote = useCallback(
+    (note: IndexedNote) => {
+      if (!view || !chooseWikiEntry(view.state, note, (tr) => view.dispatch(tr))) return;
+      setTimeout(() => view.focus(), slashRefocusDelayMs);
+    },
+    [view],
+  );
+  const highlightNote = useCallback((index: number) => view?.dispatch({ effects: setWikiHighlight.of(index) }), [view]);
 
   const { viewSignal } = props;
   useEffect(() => (view && viewSignal ? viewSignal.attach(view) : undefined), [view, viewSignal]);
@@ -298,6 +320,7 @@ export const EditorPane = forwardRef<EditorHandle, EditorPaneProps>(function Edi
         onSelect={selectSlashCommand}
         onHighlight={highlightSlashCommand}
       />
+      <WikiMenu menu={wikiMenu} onSelect={selectNote} onHighlight={highlightNote} />
     </div>
   );
 });

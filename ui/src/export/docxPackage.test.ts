@@ -96,3 +96,12 @@ describe('the Word document of an export', () => {
     expect(runOf(document, 'Harvest report')).not.toContain('0969DA');
   });
 });
+
+describe('wiki links in the Word document', () => {
+  it('keep their shown text', async () => {
+    const source = 'See [[Ledger#Pears|the ledger]] and [[Cellar]].';
+    const document = strFromU8(unzipSync(await docxPackage(buildExportHtml(source, 'Links', 'light'), 'Links'))['word/document.xml']);
+    const text = [...document.matchAll(/<w:t(?: [^>]*)?>([^<]*)<\/w:t>/g)].map((match) => match[1]).join('');
+    expect(text).toContain('See the ledger and Cellar.');
+  });
+});

@@ -4,13 +4,16 @@ import { lastSegment } from '../base/paths';
 import { originalOf } from '../base/syncConflicts';
 import type { SearchHit, VaultEntry } from './vaultCommands';
 import { filterFiles, indexNames, shortenRoot } from './vaultState';
-import { useVault } from './useVault';
+import type { VaultActions } from './useVault';
+import type { VaultState } from './vaultState';
 import { VirtualList } from './VirtualList';
 import './panes.css';
 import './vault.css';
 
 export interface VaultPaneProps {
   open: boolean;
+  /** The vault's state and actions (useVault), kept by the workspace, which also links notes by name. */
+  vault: [VaultState, VaultActions];
   /** Opens a file in a tab (the workspace's Open path). */
   onOpenFile: (path: string) => void;
   /** In px. */
@@ -25,8 +28,8 @@ const estimatedRowHeight = 30;
  * name as the user types, and their text searched on Enter. Mounted while
  * closed, so the listing, the filter and the hits wait for the next opening.
  */
-export const VaultPane = memo(function VaultPane({ open, onOpenFile, width }: VaultPaneProps) {
-  const [state, act] = useVault();
+export const VaultPane = memo(function VaultPane({ open, vault, onOpenFile, width }: VaultPaneProps) {
+  const [state, act] = vault;
   const { root, files, filter, searching, results } = state;
   const index = useMemo(() => indexNames(files), [files]);
   const shown = useMemo(() => filterFiles(index, filter), [index, filter]);

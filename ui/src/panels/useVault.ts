@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useReducer, useRef } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
 import { getVaultRoot, listVaultFiles, pickFolder, searchVault, setVaultRoot, type VaultEntry } from './vaultCommands';
 import { canSearch, initialVaultState, vaultReducer, type VaultState } from './vaultState';
 
@@ -79,5 +79,6 @@ export function useVault(): [VaultState, VaultActions] {
     },
   });
 
-  return [state, actions.current];
+  // The same pair until the state changes, so a memoised pane is not drawn again for nothing.
+  return useMemo(() => [state, actions.current], [state]);
 }

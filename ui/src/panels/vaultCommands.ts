@@ -6,6 +6,8 @@ export interface VaultEntry {
   name: string;
   isDir: boolean;
   size: number;
+  /** Last modification, ms since the epoch; 0 when unknown. */
+  modified?: number;
 }
 
 /** One matching line of a vault search. */
@@ -27,6 +29,11 @@ export async function setVaultRoot(root: string): Promise<void> {
 
 export function listVaultFiles(root: string): Promise<VaultEntry[]> {
   return invoke<VaultEntry[]>('list_vault_files', { root });
+}
+
+/** Makes a new empty note at `path`: true when made, false when something already has that name. */
+export function createNote(path: string): Promise<boolean> {
+  return invoke<boolean>('create_note', { path });
 }
 
 export function searchVault(root: string, query: string): Promise<SearchHit[]> {

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type MouseEvent } from 'react';
 import { openExternalLink } from '../host/hostClient';
+import { noVaultNotes, type VaultNotes } from '../base/noteIndex';
 import { fontStack, isDarkTheme, type Settings } from '../settings/settings';
 import { blockRenderer } from './blockRenderer';
 import { drawPreviewDiagrams, type DrawnDiagrams } from './previewDiagrams';
@@ -25,6 +26,18 @@ export interface PreviewPaneProps {
   onOpenLocal?: (path: string, fragment: string) => void;
   /** A heading (by its id) to bring into view once the document's rendering shows it; each new `seq` asks again. */
   reveal?: { id: string; seq: number };
+  /** The vault's notes, which wiki links resolve against. */
+  vaultNotes?: VaultNotes;
+  /** A click on a wiki link: the note it resolved to and/or where a new one would go, and its heading. */
+  onOpenWiki?: (link: WikiLinkClick) => void;
+}
+
+export interface WikiLinkClick {
+  /** The note the link leads to, when it is known or presumed to exist. */
+  path?: string;
+  /** Where the note is created when it does not exist. */
+  create?: string;
+  heading: string;
 }
 
 const XLINK = 'http://www.w3.org/1999/xlink';
@@ -36,7 +49,17 @@ const NO_DOCUMENT = Symbol('no document');
  * for the preview and diagrams that did not change stay drawn; a long
  * document has only the blocks near the view in the page (`VirtualArticle`).
  */
-export function PreviewPane({ source, documentKey, settings, scrollRatio, documentPath, onOpenLocal, reveal }: PreviewPaneProps) {
+export function PreviewPane({
+  source,
+  documentKey,
+  settings,
+  scrollRatio,
+  documentPath,
+  onOpenLocal,
+  reveal,
+  vaultNotes = noVaultNotes,
+  onOpenWiki,
+}: PreviewPaneProps) {
   const paneRef = useRef<HTMLDivElement>(null);
   const articleRef = useRef<HTMLElement>(null);
   const virtualRef = useRef<VirtualArticle>();
@@ -54,6 +77,11 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio, docume
   const shownPathRef = useRef<string | null>(null);
   const onOpenLocalRef = useRef(onOpenLocal);
   onOpenLocalRef.current = onOpenLocal;
+  const onOpenWikiRef = useRef(onOpenWiki);
+  onOpenWikiRef.current = onOpenWiki;
+  const vaultNotesRef = useRef(vaultNotes);
+  vaultNotesRef.current = vaultNotes;
+  const shownNotesRef = useRef<VaultNotes>();
   const pendingRevealRef = useRef<string>();
   const scrollRatioRef = useRef(scrollRatio);
   scrollRatioRef.current = scrollRatio;
@@ -149,7 +177,10 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio, docume
     // Saved elsewhere, the same text has other relative pictures.
     const movedDocument = shownPathRef.current !== (documentPath ?? null);
     shownPathRef.current = documentPath ?? null;
-    if (!otherDocument && !movedDocument && shownSourceRef.current === source) return;
+    // Notes added or removed turn wiki links found or missing.
+    const otherNotes = shownNotesRef.current !== vaultNotes;
+    shownNotesRef.current = vaultNotes;
+    if (!otherDocument && !movedDocument && !otherNotes && shownSourceRef.current === source) return;
     shownSourceRef.current = undefined;
     if (otherDocument) {
       // What is on screen, and what is still being rendered, belong to the
@@ -165,7 +196,10 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio, docume
     }
     schedulerRef.current ??= new RenderScheduler(
       (text) =>
-        blockRenderer()(text, shownIdRef.current, documentPathRef.current).then((response) => ({ ...response, source: text })),
+        blockRenderer()(text, shownIdRef.current, documentPathRef.current, vaultNotesRef.current).then((response) => ({
+          ...response,
+          source: text,
+        })),
       show,
     );
     const scheduler = schedulerRef.current;
@@ -189,7 +223,7 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio, docume
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [source, documentKey, documentPath, show]);
+  }, [source, documentKey, documentPath, vaultNotes, show]);
 
   useEffect(
     () => () => {
@@ -232,6 +266,12 @@ export function PreviewPane({ source, documentKey, settings, scrollRatio, docume
     // Links drawn inside a diagram's SVG may carry only the XLink form.
     const href = link?.getAttribute('href') ?? link?.getAttributeNS(XLINK, 'href');
     if (!link || href == null || !event.currentTarget.contains(link)) return;
+    const { wikiPath, wikiCreate, wikiHeading } = link.dataset;
+    if (wikiPath !== undefined || wikiCreate !== undefined) {
+      event.preventDefault();
+      onOpenWikiRef.current?.({ path: wikiPath, create: wikiCreate, heading: wikiHeading ?? '' });
+      return;
+    }
     const action = linkAction(href, documentPathRef.current);
     event.preventDefault();
     if (action.kind === 'external') {

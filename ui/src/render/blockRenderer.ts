@@ -1,7 +1,16 @@
+import type { VaultNotes } from '../base/noteIndex';
 import type { RenderResponse } from './renderPatches';
 
-/** Renders a document as a patch against the rendering `base` (or a whole article when base is null). */
-export type BlockRenderer = (source: string, base: number | null, documentPath: string | null) => Promise<RenderResponse>;
+/**
+ * Renders a document as a patch against the rendering `base` (or a whole
+ * article when base is null), its wiki links resolved against `notes`.
+ */
+export type BlockRenderer = (
+  source: string,
+  base: number | null,
+  documentPath: string | null,
+  notes: VaultNotes,
+) => Promise<RenderResponse>;
 
 let shared: BlockRenderer | undefined;
 let nextId = 0;
@@ -18,7 +27,7 @@ export function blockRenderer(): BlockRenderer {
 // page's start-up script.
 function syncRenderer(): BlockRenderer {
   const render = import('./renderPatches').then(({ createPatchRenderer }) => createPatchRenderer());
-  return async (source, base, documentPath) => (await render)({ id: ++nextId, source, base, documentPath });
+  return async (source, base, documentPath, notes) => (await render)({ id: ++nextId, source, base, documentPath, notes });
 }
 
 function workerRenderer(): BlockRenderer | undefined {
@@ -30,8 +39,14 @@ function workerRenderer(): BlockRenderer | undefined {
     return undefined;
   }
 
-  const waiting = new Map<number, { source: string; documentPath: string | null; resolve: (response: RenderResponse) => void }>();
+  const waiting = new Map<
+    number,
+    { source: string; documentPath: string | null; notes: VaultNotes; resolve: (response: RenderResponse) => void }
+  >();
   let fallback: BlockRenderer | undefined;
+  // The listing can hold many thousand paths: the worker keeps the last it
+  // was sent, and gets it again only when it changes, never per keystroke.
+  let sentNotes: VaultNotes | undefined;
 
   // A worker that fails to load or dies takes nothing with it: what it still
   // owed, and everything after, is rendered here instead, as whole articles
@@ -40,7 +55,9 @@ function workerRenderer(): BlockRenderer | undefined {
     if (fallback) return;
     fallback = syncRenderer();
     worker.terminate();
-    for (const { source, documentPath, resolve } of waiting.values()) void fallback(source, null, documentPath).then(resolve);
+    for (const { source, documentPath, notes, resolve } of waiting.values()) {
+      void fallback(source, null, documentPath, notes).then(resolve);
+    }
     waiting.clear();
   };
   worker.addEventListener('error', fail);
@@ -52,12 +69,14 @@ function workerRenderer(): BlockRenderer | undefined {
     entry.resolve(event.data);
   });
 
-  return (source, base, documentPath) => {
-    if (fallback) return fallback(source, base, documentPath);
+  return (source, base, documentPath, notes) => {
+    if (fallback) return fallback(source, base, documentPath, notes);
     return new Promise((resolve) => {
       const id = ++nextId;
-      waiting.set(id, { source, documentPath, resolve });
-      worker.postMessage({ id, source, base, documentPath });
+      waiting.set(id, { source, documentPath, notes, resolve });
+      const changed = notes !== sentNotes;
+      sentNotes = notes;
+      worker.postMessage({ id, source, base, documentPath, ...(changed ? { notes } : {}) });
     });
   };
 }

@@ -9,6 +9,7 @@ import { katexInline } from './katexInline';
 import { localFiles } from './localFiles';
 import { slugRegister } from './slugRegister';
 import { taskCheckboxes } from './taskCheckboxes';
+import { wikiLinks } from './wikiLinks';
 
 /** Builds the one parser configuration every caller shares; the order of the plug-ins matters. */
 export function createMarkdownParser(): MarkdownIt {
@@ -28,6 +29,7 @@ export function createMarkdownParser(): MarkdownIt {
   md.use(katexBlock);
   md.use(diagramFence);
   md.use(localFiles);
+  md.use(wikiLinks);
   return md;
 }
 

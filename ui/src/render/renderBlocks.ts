@@ -1,4 +1,5 @@
 import type Token from 'markdown-it/lib/token.mjs';
+import { emptyNoteIndex, type NoteIndex } from '../base/noteIndex';
 import { markdownParser } from './markdownParser';
 import { renderFailure } from './renderMarkdown';
 
@@ -7,8 +8,8 @@ import { renderFailure } from './renderMarkdown';
  * joined, the pieces give exactly `renderMarkdown(source)`. The preview uses
  * the pieces as keys to patch only the blocks that changed.
  */
-export function renderBlocks(source: string, documentPath: string | null = null): string[] {
-  return createBlocksRenderer()(source, documentPath);
+export function renderBlocks(source: string, documentPath: string | null = null, noteIndex: NoteIndex = emptyNoteIndex): string[] {
+  return createBlocksRenderer()(source, documentPath, noteIndex);
 }
 
 /**
@@ -18,20 +19,23 @@ export function renderBlocks(source: string, documentPath: string | null = null)
  * settles every block's tokens, footnote numbers and heading ids), but a
  * block rendered last time from the same tokens reuses its HTML.
  */
-export function createBlocksRenderer(): (source: string, documentPath?: string | null) => string[] {
+export function createBlocksRenderer(): (source: string, documentPath?: string | null, noteIndex?: NoteIndex) => string[] {
   let cache = new Map<string, string>();
   let lastReferences = '';
   let lastPath: string | null = null;
-  return (source, documentPath = null) => {
+  let lastIndex = emptyNoteIndex;
+  return (source, documentPath = null, noteIndex = emptyNoteIndex) => {
     try {
-      const env: { references?: unknown; documentPath: string | null } = { documentPath };
+      const env: { references?: unknown; documentPath: string | null; noteIndex: NoteIndex } = { documentPath, noteIndex };
       const tokens = markdownParser.parse(source, env);
       // A reference definition changes the links of blocks that did not
-      // change, and another folder (a Save As) their relative pictures.
+      // change, another folder (a Save As) their relative pictures, and
+      // notes added to or removed from the vault their wiki links.
       const references = JSON.stringify(env.references ?? {});
-      if (references !== lastReferences || documentPath !== lastPath) cache = new Map();
+      if (references !== lastReferences || documentPath !== lastPath || noteIndex !== lastIndex) cache = new Map();
       lastReferences = references;
       lastPath = documentPath;
+      lastIndex = noteIndex;
 
       const lines = lineStarts(source);
       const next = new Map<string, string>();

@@ -1,3 +1,4 @@
+import { buildNoteIndex, emptyNoteIndex, type VaultNotes } from '../base/noteIndex';
 import { describePatch, type BlockPatch } from './blockPatch';
 import { createBlocksRenderer } from './renderBlocks';
 
@@ -8,6 +9,8 @@ export interface RenderRequest {
   documentPath: string | null;
   /** The rendering the pane shows now, or null when it shows none of ours. */
   base: number | null;
+  /** The vault's notes, for wiki links; sent only when they changed since the last request. */
+  notes?: VaultNotes;
 }
 
 export interface RenderResponse {
@@ -23,8 +26,14 @@ export function createPatchRenderer(): (request: RenderRequest) => RenderRespons
   let lastId: number | null = null;
   let lastKeys: string[] = [];
   const renderBlocks = createBlocksRenderer();
-  return ({ id, source, documentPath, base }) => {
-    const keys = renderBlocks(source, documentPath);
+  let lastNotes: VaultNotes | undefined;
+  let noteIndex = emptyNoteIndex;
+  return ({ id, source, documentPath, base, notes }) => {
+    if (notes !== undefined && notes !== lastNotes) {
+      lastNotes = notes;
+      noteIndex = buildNoteIndex(notes.root, notes.files);
+    }
+    const keys = renderBlocks(source, documentPath, noteIndex);
     const patch = describePatch(base !== null && base === lastId ? base : null, lastKeys, keys);
     lastId = id;
     lastKeys = keys;

@@ -38,6 +38,11 @@ import { useStableActions } from '../base/useStableActions';
 import { useEditorFocus } from './useEditorFocus';
 import { useRegionCycle } from './useRegionCycle';
 import { followLocalLink } from './localLinks';
+import { followWikiLink } from './wikiLinkFollow';
+import { useVaultNotes } from './useVaultNotes';
+import { useVault } from '../panels/useVault';
+import { createNote } from '../panels/vaultCommands';
+import type { WikiLinkClick } from '../render/PreviewPane';
 import { linkAction } from '../render/previewLinks';
 import { activeTab } from '../documents/workspaceState';
 import { Toolbar } from './Toolbar';
@@ -149,6 +154,15 @@ export function Workspace() {
 
   // Everything handed to children and to the command list keeps its identity
   // across renders, so typing re-renders only what shows the text.
+  const vault = useVault();
+  const { vaultNotes, noteIndex } = useVaultNotes(vault, docs.recentSignal);
+  // The vault's listing outlives its pane (wiki links use it), but focus
+  // mode still leaves the pane's filter and hits behind, as when it unmounted it.
+  const { setFilter: clearVaultFilter } = vault[1];
+  useEffect(() => {
+    if (focusMode) clearVaultFilter('');
+  }, [focusMode, clearVaultFilter]);
+
   const act = useStableActions({
     newTab: docs.newTab,
     openFile: docs.openFile,
@@ -227,6 +241,15 @@ export function Workspace() {
           pendingReveal.current = { path: target, fragment: heading };
           setRevealSignal((n) => n + 1);
         },
+      }),
+    openWikiLink: (link: WikiLinkClick) =>
+      void followWikiLink(link, {
+        follow: (path, heading) => act.openLocalLink(path, heading),
+        confirm: (question) => window.confirm(question),
+        create: createNote,
+        openPath: docs.openPath,
+        listingChanged: vault[1].refresh,
+        show,
       }),
     copyText: () => {
       writeClipboard(activeTab(docs.current()).content).then(
@@ -399,7 +422,7 @@ export function Workspace() {
         {panes.shown.recent && <PaneHandle label="Resize Recent Files" pane="left" {...panes.handle('recent')} />}
         {!focusMode && (
           <PaneBoundary place="vault" resetKey={vaultOpen}>
-            <VaultPane open={panes.shown.vault} width={panes.width.vault} onOpenFile={act.openPath} />
+            <VaultPane vault={vault} open={panes.shown.vault} width={panes.width.vault} onOpenFile={act.openPath} />
           </PaneBoundary>
         )}
         {panes.shown.vault && <PaneHandle label="Resize Vault" pane="left" {...panes.handle('vault')} />}
@@ -471,6 +494,7 @@ export function Workspace() {
                       onOpenLink={act.followAddress}
                       onPasteImages={images.paste}
                       onPasteEmpty={images.pasteFromClipboard}
+                      noteIndex={noteIndex}
                     />
                   </Suspense>
                 </PaneBoundary>
@@ -491,6 +515,8 @@ export function Workspace() {
                   scrollRatio={scrollRatio}
                   onOpenLocal={act.openLocalLink}
                   reveal={previewReveal}
+                  vaultNotes={vaultNotes}
+                  onOpenWiki={act.openWikiLink}
                 />
               </PaneBoundary>
             ))}

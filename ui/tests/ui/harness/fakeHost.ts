@@ -43,6 +43,8 @@ export interface FakeHostSetup {
   /** The last session's record, handed to the page before it starts as the host does. */
   session?: unknown;
   vaultRoot?: string | null;
+  /** Path → modification time (ms) the vault listing gives; 0 for the others. */
+  modified?: Record<string, number>;
   /** What runs that ended without cleaning up left behind, answered by `recover_documents`. */
   recovery?: { documents?: FakeRecoveredDocument[]; unreadable?: string[]; journaling?: boolean };
   /** What `get_app_version` answers; `openApp` gives the program's own version. */
@@ -298,7 +300,19 @@ export function installFakeHost(setup: FakeHostSetup): void {
       const named = (p: string) => p.slice(p.lastIndexOf('/') + 1).toLowerCase();
       return vaultFiles(root)
         .sort((a, b) => (named(a) < named(b) ? -1 : named(a) > named(b) ? 1 : 0))
-        .map((p) => ({ path: p, name: p.slice(p.lastIndexOf('/') + 1), isDir: false, size: state.files[p].length }));
+        .map((p) => ({
+          path: p,
+          name: p.slice(p.lastIndexOf('/') + 1),
+          isDir: false,
+          size: state.files[p].length,
+          modified: setup.modified?.[p] ?? 0,
+        }));
+    },
+    create_note: (args) => {
+      const path = text(args, 'path', 'create_note');
+      if (path in state.files) return false;
+      state.files[path] = '';
+      return true;
     },
     search_vault: (args) => {
       const root = text(args, 'root', 'search_vault');
