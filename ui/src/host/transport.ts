@@ -22,6 +22,7 @@ export type ShellOp =
   | 'close_answer'
   | 'enable_spell_checking'
   | 'watch_files'
+  | 'watch_vault'
   | 'trash_conflict_copy';
 
 export interface DialogFilter {
