@@ -50,8 +50,9 @@ public:
 
     void seed(const std::string& root)
     {
+        auto listed = commands::list_vault_files(root);
         std::lock_guard lock(m_mutex);
-        for (const auto& entry : commands::list_vault_files(root).value())
+        for (const auto& entry : listed.value())
             m_listing[entry.path] = entry.size;
     }
 
@@ -240,9 +241,9 @@ TEST_F(VaultWatcherTest, OutOfWatchesAtStartRescansInstead)
 TEST_F(VaultWatcherTest, OutOfWatchesLaterRescansFromThen)
 {
     add("one/a.md");
-    auto watcher = watch({.watch_budget = 2, .settle = 50ms, .rescan_every = 100ms});
+    auto watcher = watch({.watch_budget = 3, .settle = 50ms, .rescan_every = 100ms});
     EXPECT_FALSE(m_listener.rescanning());
-    add("two/b.md"); // the second folder: the last watch
+    add("two/b.md"); // the root, "one" and now "two": the last watch
     ASSERT_TRUE(m_listener.shows(vault_path(), {"one/a.md", "two/b.md"}));
     EXPECT_FALSE(m_listener.rescanning());
     add("three/c.md");
@@ -301,12 +302,13 @@ TEST_F(VaultWatcherTest, StoppingReleasesItsDescriptorsAndThread)
 
 TEST_F(VaultWatcherTest, StartFailsWithTheOsTextWhenOutOfDescriptors)
 {
+    const auto path = vault_path();
     struct rlimit before {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
     struct rlimit none = before;
     none.rlim_cur = 0;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-    auto watcher = VaultWatcher::start(vault_path(), [](VaultChanges) {});
+    auto watcher = VaultWatcher::start(path, [](VaultChanges) {});
     ::setrlimit(RLIMIT_NOFILE, &before);
     ASSERT_FALSE(watcher.has_value());
     EXPECT_EQ(watcher.error(), "Too many open files (os error 24)");
