@@ -11,7 +11,7 @@
 // (VELLORAN_BINARY picks the program, VAULT the generated vault, ROUNDS the
 // number of rounds).
 import { execFile, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
@@ -60,6 +60,9 @@ async function main() {
   rmSync(incoming, { recursive: true, force: true });
   const dir = mkdtempSync(join(tmpdir(), 'velloran-bench-watch-'));
   for (const sub of ['home', 'data', 'config', 'cache']) mkdirSync(join(dir, sub), { recursive: true });
+  // No welcome dialog over the pane.
+  mkdirSync(join(dir, 'data', 'com.velloran.pro'), { recursive: true });
+  writeFileSync(join(dir, 'data', 'com.velloran.pro', 'first-run-done'), '1');
   execFileSync(join(dirname(binary), 'host-invoke'), ['set_vault_root', JSON.stringify({ root: vault })], {
     env: { ...process.env, HOME: join(dir, 'home'), XDG_DATA_HOME: join(dir, 'data'), XDG_CONFIG_HOME: join(dir, 'config') },
   });
@@ -67,9 +70,12 @@ async function main() {
   const { driver } = app;
   const page = (script, ...args) => driver.executeScript(script, ...args);
   try {
-    await eventually(() => driver.findElement(By.css('.toolbar [aria-label="Vault"]')).click().then(() => true), 60_000);
+    // A click before the editor is drawn can land before the page listens to it.
+    if (!(await eventually(() => page('return document.querySelector(".cm-content") !== null'), 60_000))) throw new Error('the page never drew');
+    await driver.findElement(By.css('.toolbar [aria-label="Vault"]')).click();
     await page(probe);
-    await eventually(async () => (await page('return document.querySelectorAll(".vault-list li button").length')) > 0, 120_000);
+    const listed = await eventually(async () => (await page('return document.querySelectorAll(".vault-pane .vault-list li button").length')) > 0, 120_000);
+    if (!listed) throw new Error(`the vault ${vault} was never listed`);
     const base = await page('return window.__watchBench.count()');
     const shown = [];
     const gaps = [];
@@ -91,7 +97,7 @@ async function main() {
       ]);
       const written = Date.now();
       const reached = await eventually(() => page('return window.__watchBench.reachedAt'), 30_000);
-      if (!reached) throw new Error(`the ${added} notes were never all listed`);
+      if (!reached) throw new Error(`the ${added} notes were never all listed: ${await page("return window.__watchBench.count()")} rows of ${base + added}`);
       shown.push(reached - written);
       await driver.sleep(Math.max(0, 2000 - (Date.now() - written)));
       gaps.push(await page('return window.__watchBench.maxGap'));
@@ -111,7 +117,11 @@ async function main() {
   } finally {
     rmSync(incoming, { recursive: true, force: true });
     await app.quit();
-    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
+    try {
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
+    } catch {
+      // WebKit's helpers may still be writing a cache; left for the system's cleanup
+    }
   }
 }
 
