@@ -13,6 +13,7 @@ import './shared_program/gutter.mjs';
 import './shared_program/wikiLinks.mjs';
 import './shared_program/panels.mjs';
 import './shared_program/disk_changes.mjs';
+import './shared_program/vault_watch.mjs';
 import './shared_program/typing_stress.mjs';
 import './shared_program/vimKeys.mjs';
 import './shared_program/keyboard.mjs';

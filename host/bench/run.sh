@@ -94,3 +94,8 @@ echo
 # The page's typing and preview latency in the real program (its own script).
 echo
 bash "$(dirname "${BASH_SOURCE[0]}")/../../e2e/bench/run.sh" "$BUILD"
+
+# The vault pane following 1,000 notes written from outside, on 20,000 files.
+echo
+VELLORAN_BINARY="$(cd "$BUILD" && pwd)/host/velloran-pro" VAULT="$VAULT" \
+  xvfb-run -a -s "-screen 0 1600x1000x24" node "$(dirname "${BASH_SOURCE[0]}")/vault_watch.mjs"

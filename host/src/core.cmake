@@ -54,6 +54,7 @@ add_library(velloran_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_search_match.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_search_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/vault_walk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/vault_watcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/watched_files.cpp
 )
 target_include_directories(velloran_core

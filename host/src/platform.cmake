@@ -93,6 +93,7 @@ add_executable(velloran-pro
   ${VELLORAN_HOST_SRC}/platform/gtk/local_image_scheme.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/dialogs.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/file_watcher.cpp
+  ${VELLORAN_HOST_SRC}/platform/gtk/vault_watch.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/trash.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/clipboard_image.cpp
   ${VELLORAN_HOST_SRC}/platform/gtk/url_opener.cpp

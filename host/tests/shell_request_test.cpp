@@ -69,6 +69,28 @@ TEST(ShellRequest, DecodesEachOperation)
     auto clipboard = decode_shell_request(R"({"op":"clipboard_image","args":{}})");
     ASSERT_TRUE(clipboard) << clipboard.error();
     EXPECT_TRUE(std::holds_alternative<ReadClipboardImage>(*clipboard));
+    auto vault = decode_shell_request(R"({"op":"watch_vault","args":{"root":"/notes"}})");
+    ASSERT_TRUE(vault) << vault.error();
+    EXPECT_EQ(std::get<WatchVaultRequest>(*vault).root, "/notes");
+    // A closed vault: the watches go.
+    for (const char* closed : {R"({"op":"watch_vault","args":{"root":null}})", R"({"op":"watch_vault","args":{}})"}) {
+        auto none = decode_shell_request(closed);
+        ASSERT_TRUE(none) << none.error();
+        EXPECT_EQ(std::get<WatchVaultRequest>(*none).root, std::nullopt);
+    }
+}
+
+TEST(ShellRequest, VaultChangesReachThePageAsTheListingWouldShowThem)
+{
+    velloran::commands::VaultChanges changes;
+    changes.added.push_back({"/v/caf\xE9.md", "", 3});
+    changes.added.push_back({"/v/a.md", "a.md", 12});
+    changes.removed.push_back("/v/gone.md");
+    auto payload = vault_changed_payload("/v", changes);
+    EXPECT_EQ(payload["added"][0]["path"], "/v/caf\xEF\xBF\xBD.md");
+    payload["added"].erase(0);
+    EXPECT_EQ(payload.dump(), R"({"root":"/v","added":[{"path":"/v/a.md","name":"a.md","isDir":false,"size":12,"modified":0}],)"
+                              R"("removed":["/v/gone.md"],"rescanning":false})");
 }
 
 struct Malformed {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velloran::commands {
@@ -75,5 +76,11 @@ result<bool> create_note(const std::string& path);
 /// that cannot be listed there does not fail the search.
 /// Reads files on a few threads of its own. Any thread (blocking).
 result<std::vector<SearchHit>> search_vault(const std::string& root, const std::string& query);
+
+namespace detail {
+/// The walk's rules for one name, shared with the vault watcher. Any thread.
+bool has_markdown_suffix(std::string_view name);
+bool is_skipped_name(std::string_view name);
+} // namespace detail
 
 } // namespace velloran::commands

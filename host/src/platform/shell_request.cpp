@@ -80,6 +80,10 @@ result<ShellRequest> decode(std::string_view message)
     }
     if (op == "watch_files")
         return decode_watch_files(op, args);
+    if (op == "watch_vault") {
+        auto root = VELLORAN_TRY(bridge::optional_string_arg(args, op, "root"));
+        return WatchVaultRequest{root.empty() ? std::nullopt : std::optional(std::move(root))};
+    }
     if (op == "enable_spell_checking")
         return EnableSpellChecking{};
     if (op == "trash_conflict_copy")
@@ -107,6 +111,21 @@ nlohmann::ordered_json file_changed_payload(const commands::WatchedFiles::Change
     const bool deleted = change.state == commands::DiskState::missing;
     return ordered{{"path", commands::to_valid_utf8(change.path)}, {"kind", deleted ? "deleted" : "changed"},
         {"stamp", change.stamp && !deleted ? commands::stamp_to_json(*change.stamp) : ordered(nullptr)}};
+}
+
+nlohmann::ordered_json vault_changed_payload(const std::string& root, const commands::VaultChanges& changes)
+{
+    using ordered = nlohmann::ordered_json;
+    // JSON text must be UTF-8; as in the listing, a path that is not shows U+FFFD.
+    ordered added = ordered::array();
+    for (const auto& entry : changes.added)
+        added.push_back(ordered{{"path", commands::to_valid_utf8(entry.path)}, {"name", entry.name}, {"isDir", false},
+            {"size", entry.size}, {"modified", entry.modified_ms}});
+    ordered removed = ordered::array();
+    for (const auto& path : changes.removed)
+        removed.push_back(commands::to_valid_utf8(path));
+    return ordered{{"root", commands::to_valid_utf8(root)}, {"added", std::move(added)}, {"removed", std::move(removed)},
+        {"rescanning", changes.rescanning}};
 }
 
 bool is_openable_url(std::string_view url)

@@ -14,6 +14,7 @@
 
 #include "commands/result.hpp"
 #include "commands/session_store.hpp"
+#include "commands/vault_watcher.hpp"
 #include "commands/watched_files.hpp"
 
 namespace velloran::platform {
@@ -66,6 +67,21 @@ inline constexpr std::string_view file_changed_event = "file://changed";
 /// now on disk, or null when deleted}. Any thread.
 nlohmann::ordered_json file_changed_payload(const commands::WatchedFiles::Change& change);
 
+/// The vault folder whose changes the sidebar follows; none when the vault
+/// closed. Replaces the folder watched before. Answered once the watches are
+/// set, so a listing read after the answer misses nothing.
+struct WatchVaultRequest {
+    std::optional<std::string> root;
+};
+
+/// The host-to-page event of files added to or removed from the watched vault.
+inline constexpr std::string_view vault_changed_event = "vault://changed";
+
+/// Its payload: {"root", "added": entries as list_vault_files gives them,
+/// "removed": paths, "rescanning": whether changes now come from periodic
+/// rescans}. Any thread.
+nlohmann::ordered_json vault_changed_payload(const std::string& root, const commands::VaultChanges& changes);
+
 /// The page wants misspellings underlined; asked only once spell checking is
 /// switched on, because loading the dictionaries costs the UI thread a moment.
 struct EnableSpellChecking {};
@@ -80,7 +96,7 @@ struct TrashConflictCopy {
 struct ReadClipboardImage {};
 
 using ShellRequest = std::variant<OpenDialogRequest, SaveDialogRequest, OpenUrlRequest, OpenLocalFileRequest, CloseAnswer,
-    EnableSpellChecking, WatchFilesRequest, TrashConflictCopy, ReadClipboardImage>;
+    EnableSpellChecking, WatchFilesRequest, TrashConflictCopy, ReadClipboardImage, WatchVaultRequest>;
 
 /// Decodes the page's `{"op", "args"}` text; the error is the text the page
 /// receives, worded as the bridge words a command's ("invalid args `url` for

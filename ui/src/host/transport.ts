@@ -23,7 +23,8 @@ export type ShellOp =
   | 'enable_spell_checking'
   | 'watch_files'
   | 'trash_conflict_copy'
-  | 'clipboard_image';
+  | 'clipboard_image'
+  | 'watch_vault';
 
 export interface DialogFilter {
   name: string;

@@ -30,7 +30,7 @@ const estimatedRowHeight = 30;
  */
 export const VaultPane = memo(function VaultPane({ open, vault, onOpenFile, width }: VaultPaneProps) {
   const [state, act] = vault;
-  const { root, files, filter, searching, results } = state;
+  const { root, files, filter, searching, results, rescanning } = state;
   const index = useMemo(() => indexNames(files), [files]);
   const shown = useMemo(() => filterFiles(index, filter), [index, filter]);
 
@@ -68,6 +68,11 @@ export const VaultPane = memo(function VaultPane({ open, vault, onOpenFile, widt
           <div className="vault-root" title={root}>
             {shortenRoot(root)}
           </div>
+          {rescanning && (
+            <div className="vault-notice" role="status">
+              Too many folders to watch: the vault is rescanned every few seconds.
+            </div>
+          )}
           <div className="vault-search">
             <Icon name="search" size={13} />
             <input

@@ -1,5 +1,14 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
-import { getVaultRoot, listVaultFiles, pickFolder, searchVault, setVaultRoot, type VaultEntry } from './vaultCommands';
+import {
+  getVaultRoot,
+  listVaultFiles,
+  onVaultChanged,
+  pickFolder,
+  searchVault,
+  setVaultRoot,
+  watchVault,
+  type VaultEntry,
+} from './vaultCommands';
 import { canSearch, initialVaultState, vaultReducer, type VaultState } from './vaultState';
 
 export interface VaultActions {
@@ -13,7 +22,9 @@ export interface VaultActions {
  * The vault pane's state for as long as the pane is mounted: the remembered
  * folder and its listing are read at mount; no host error ever reaches the
  * screen (a failed listing at mount shows an empty list, a failed search no
- * hits, a failed choose or refresh leaves the list as it was).
+ * hits, a failed choose or refresh leaves the list as it was). The folder is
+ * followed while the pane is mounted: files other programs add, remove or
+ * rename show without a refresh (and without one if watching fails).
  */
 export function useVault(): [VaultState, VaultActions] {
   const [state, dispatch] = useReducer(vaultReducer, initialVaultState);
@@ -35,20 +46,34 @@ export function useVault(): [VaultState, VaultActions] {
     if (mounted.current) dispatch({ type: 'listed', ticket, files });
   }, []);
 
+  const subscribed = useRef<Promise<unknown>>(Promise.resolve());
+  // Watches first, then the listing: what changes in between comes as an event.
+  const follow = useCallback(async (root: string) => {
+    await subscribed.current;
+    await watchVault(root).catch(() => {});
+  }, []);
+
   useEffect(() => {
     mounted.current = true;
+    const unsubscribe = onVaultChanged((changes) => {
+      if (mounted.current) dispatch({ type: 'changed', changes });
+    }).catch(() => () => {});
+    subscribed.current = unsubscribe;
     getVaultRoot().then(
-      (root) => {
+      async (root) => {
         if (!mounted.current || typeof root !== 'string' || root === '') return;
         dispatch({ type: 'root', root });
-        void list(root, 'empty');
+        await follow(root);
+        if (mounted.current) void list(root, 'empty');
       },
       () => {},
     );
     return () => {
       mounted.current = false;
+      void unsubscribe.then((stop) => stop());
+      watchVault(null).catch(() => {});
     };
-  }, [list]);
+  }, [list, follow]);
 
   const actions = useRef<VaultActions>({
     async choose() {
@@ -60,6 +85,7 @@ export function useVault(): [VaultState, VaultActions] {
       } catch {
         return;
       }
+      await follow(root);
       await list(root, 'keep');
     },
     refresh() {

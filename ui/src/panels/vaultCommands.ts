@@ -1,4 +1,5 @@
 import { invoke, pickFolder } from '../host/hostClient';
+import { transport } from '../host/transport';
 
 /** One Markdown file of the vault, as the host lists it. */
 export interface VaultEntry {
@@ -38,6 +39,34 @@ export function createNote(path: string): Promise<boolean> {
 
 export function searchVault(root: string, query: string): Promise<SearchHit[]> {
   return invoke<SearchHit[]>('search_vault', { root, query });
+}
+
+/** Files other programs added to or removed from the watched vault since the last batch. */
+export interface VaultChanges {
+  root: string;
+  /** New files, and files written again (their entry replaces the one listed). */
+  added: VaultEntry[];
+  removed: string[];
+  /** The host ran out of folder watches and now rescans the vault every few seconds. */
+  rescanning: boolean;
+}
+
+/**
+ * Follows `root` for changes made by other programs, instead of the folder
+ * followed before; null stops following. Resolves once the watches are set:
+ * a listing read after that misses no change.
+ */
+export async function watchVault(root: string | null): Promise<void> {
+  await transport().shell('watch_vault', { root });
+}
+
+/** Subscribes to the watched vault's batches of changes. */
+export function onVaultChanged(handler: (changes: VaultChanges) => void): Promise<() => void> {
+  return transport().listen('vault://changed', (payload) => {
+    const changes = payload as Partial<VaultChanges> | null;
+    if (!changes || typeof changes.root !== 'string' || !Array.isArray(changes.added) || !Array.isArray(changes.removed)) return;
+    handler({ root: changes.root, added: changes.added, removed: changes.removed, rescanning: changes.rescanning === true });
+  });
 }
 
 export { pickFolder };

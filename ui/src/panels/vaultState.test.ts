@@ -1,6 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import type { SearchHit, VaultEntry } from './vaultCommands';
-import { canSearch, filterFiles, indexNames, initialVaultState, shortenRoot, vaultReducer, type VaultEvent, type VaultState } from './vaultState';
+import type { VaultChanges } from './vaultCommands';
+import {
+  canSearch,
+  filterFiles,
+  indexNames,
+  initialVaultState,
+  mergeVaultChanges,
+  shortenRoot,
+  vaultReducer,
+  type VaultEvent,
+  type VaultState,
+} from './vaultState';
 
 const entry = (path: string, isDir = false): VaultEntry => ({ path, name: path.slice(path.lastIndexOf('/') + 1), isDir, size: 1 });
 const hit = (path: string, line: number): SearchHit => ({ path, line, text: 'text' });
@@ -74,6 +85,79 @@ describe('vaultReducer', () => {
     expect(found.results).toBe(hits);
     expect(vaultReducer(found, { type: 'root', root: '/other' })).toMatchObject({ results: hits, filter: 'ab', root: '/other' });
     expect(vaultReducer(found, { type: 'filter', text: 'a' })).toMatchObject({ results: null, filter: 'a' });
+  });
+});
+
+describe('mergeVaultChanges', () => {
+  // Listings are written as paths below /v in the host's order; `size` tells apart entries of one path.
+  const listing = (paths: string[]) => paths.map((p) => entry(`/v/${p}`));
+  const paths = (entries: VaultEntry[]) => entries.map((e) => e.path.slice(3) + (e.size === 1 ? '' : `#${e.size}`));
+
+  it.each<[string, string[], string[], string[], string[]]>([
+    ['adds in name order', ['a.md', 'c.md'], ['b.md', 'd.md', '0.md'], [], ['0.md', 'a.md', 'b.md', 'c.md', 'd.md']],
+    ['orders by lower-cased name, not by path', ['x/Apple.md', 'banana.md'], ['z/apricot.md', 'a/Cherry.md'], [], ['x/Apple.md', 'z/apricot.md', 'banana.md', 'a/Cherry.md']],
+    ['puts an equal name after the listed one', ['a/note.md', 'b/zeta.md'], ['c/Note.md'], [], ['a/note.md', 'c/Note.md', 'b/zeta.md']],
+    ['removes', ['a.md', 'b.md', 'c.md'], [], ['b.md', 'not-listed.md'], ['a.md', 'c.md']],
+    ['renames as one removal and one addition', ['a.md', 'm.md'], ['z.md'], ['a.md'], ['m.md', 'z.md']],
+    ['moves a folder', ['old/a.md', 'old/b.md', 'top.md'], ['new/a.md', 'new/b.md'], ['old/a.md', 'old/b.md'], ['new/a.md', 'new/b.md', 'top.md']],
+    ['adds to an empty listing', [], ['b.md', 'a.md'], [], ['a.md', 'b.md']],
+    ['removes everything', ['a.md', 'b.md'], [], ['a.md', 'b.md'], []],
+  ])('%s', (_what, before, added, removed, after) => {
+    const result = mergeVaultChanges(listing(before), listing(added), removed.map((p) => `/v/${p}`));
+    expect(paths(result)).toEqual(after);
+  });
+
+  it('replaces a file written again instead of listing it twice, the latest entry winning', () => {
+    const grown = { ...entry('/v/b.md'), size: 7 };
+    const larger = { ...entry('/v/b.md'), size: 9 };
+    expect(paths(mergeVaultChanges(listing(['a.md', 'b.md', 'c.md']), [grown, larger], []))).toEqual(['a.md', 'b.md#9', 'c.md']);
+  });
+
+  it('keeps the same array when nothing listed changes, so the pane does not draw again', () => {
+    const files = listing(['a.md']);
+    expect(mergeVaultChanges(files, [], ['/v/other.md'])).toBe(files);
+    expect(mergeVaultChanges(files, [], [])).toBe(files);
+  });
+
+  it('agrees with sorting the whole listing again', () => {
+    const names = Array.from({ length: 300 }, (_, i) => `f${(i * 7919) % 1000}-${i % 3 === 0 ? 'A' : 'a'}.md`);
+    const sortAll = (entries: VaultEntry[]) =>
+      [...entries].sort((x, y) => (x.name.toLowerCase() < y.name.toLowerCase() ? -1 : x.name.toLowerCase() > y.name.toLowerCase() ? 1 : 0));
+    const start = sortAll(listing(names.slice(0, 200)));
+    const removed = start.filter((_, i) => i % 5 === 0).map((e) => e.path);
+    const added = listing(names.slice(200));
+    const kept = start.filter((e) => !removed.includes(e.path));
+    expect(paths(mergeVaultChanges(start, added, removed))).toEqual(paths(sortAll([...kept, ...added])));
+  });
+});
+
+describe('vault changes in the reducer', () => {
+  const changes = (added: string[], removed: string[] = [], extra: Partial<VaultChanges> = {}): VaultEvent => ({
+    type: 'changed',
+    changes: { root: '/notes', added: added.map((p) => entry(p)), removed, rescanning: false, ...extra },
+  });
+  const names = (state: VaultState) => state.files.map((e) => e.path);
+
+  it('applies a change that arrives while a listing is on its way on top of that listing', () => {
+    const state = run([{ type: 'listing', ticket: 1 }, changes(['/notes/new.md']), { type: 'listed', ticket: 1, files: [entry('/notes/a.md')] }], withRoot);
+    expect(names(state)).toEqual(['/notes/a.md', '/notes/new.md']);
+  });
+
+  it('applies changes to the shown listing once it is there', () => {
+    const listed = run([{ type: 'listing', ticket: 1 }, { type: 'listed', ticket: 1, files: [entry('/notes/a.md')] }], withRoot);
+    expect(names(run([changes(['/notes/b.md'], ['/notes/a.md'])], listed))).toEqual(['/notes/b.md']);
+  });
+
+  it('ignores changes of a folder no longer shown', () => {
+    const listed = run([{ type: 'listing', ticket: 1 }, { type: 'listed', ticket: 1, files: [] }], withRoot);
+    const other: VaultEvent = { type: 'changed', changes: { root: '/elsewhere', added: [entry('/elsewhere/x.md')], removed: [], rescanning: true } };
+    expect(vaultReducer(listed, other)).toBe(listed);
+  });
+
+  it('remembers that the folder is rescanned until another folder is chosen', () => {
+    const rescanned = run([changes([], [], { rescanning: true }), changes(['/notes/x.md'])], withRoot);
+    expect(rescanned.rescanning).toBe(true);
+    expect(vaultReducer(rescanned, { type: 'root', root: '/other' }).rescanning).toBe(false);
   });
 });
 

@@ -1,4 +1,4 @@
-import type { SearchHit, VaultEntry } from './vaultCommands';
+import type { SearchHit, VaultChanges, VaultEntry } from './vaultCommands';
 
 /**
  * What the vault pane shows. Host answers carry the ticket of the request
@@ -16,6 +16,12 @@ export interface VaultState {
   listing: number;
   /** Ticket of the search whose answer is awaited; 0 when none is. */
   search: number;
+  /** Changes that came while the newest listing was on its way, applied on top of it. */
+  queued: VaultChanges[];
+  /** Whether the listing arrived for the newest ticket. */
+  listed: boolean;
+  /** The host follows the folder by rescanning it every few seconds. */
+  rescanning: boolean;
 }
 
 export const initialVaultState: VaultState = {
@@ -26,6 +32,9 @@ export const initialVaultState: VaultState = {
   results: null,
   listing: 0,
   search: 0,
+  queued: [],
+  listed: true,
+  rescanning: false,
 };
 
 export type VaultEvent =
@@ -34,17 +43,32 @@ export type VaultEvent =
   | { type: 'listed'; ticket: number; files: VaultEntry[] }
   | { type: 'filter'; text: string }
   | { type: 'search'; ticket: number }
-  | { type: 'found'; ticket: number; hits: SearchHit[] };
+  | { type: 'found'; ticket: number; hits: SearchHit[] }
+  | { type: 'changed'; changes: VaultChanges };
 
 export function vaultReducer(state: VaultState, event: VaultEvent): VaultState {
   switch (event.type) {
     case 'root':
       // Hits on their way are for the folder that was shown before.
-      return { ...state, root: event.root, searching: false, search: 0 };
+      return event.root === state.root
+        ? { ...state, searching: false, search: 0 }
+        : { ...state, root: event.root, searching: false, search: 0, queued: [], rescanning: false };
     case 'listing':
-      return { ...state, listing: event.ticket };
-    case 'listed':
-      return event.ticket === state.listing ? { ...state, files: event.files } : state;
+      return { ...state, listing: event.ticket, listed: false, queued: [] };
+    case 'listed': {
+      if (event.ticket !== state.listing) return state;
+      // A change may have been read after the listing yet reported before it arrived.
+      const files = state.queued.reduce((merged, changes) => mergeVaultChanges(merged, changes.added, changes.removed), event.files);
+      return { ...state, files, listed: true, queued: [] };
+    }
+    case 'changed': {
+      const { changes } = event;
+      if (changes.root !== state.root) return state;
+      const rescanning = state.rescanning || changes.rescanning;
+      if (!state.listed) return { ...state, queued: [...state.queued, changes], rescanning };
+      const files = mergeVaultChanges(state.files, changes.added, changes.removed);
+      return files === state.files && rescanning === state.rescanning ? state : { ...state, files, rescanning };
+    }
     case 'filter':
       // Editing the filter goes back to the file list; a search still
       // running was for the old text and is forgotten.
@@ -54,6 +78,39 @@ export function vaultReducer(state: VaultState, event: VaultEvent): VaultState {
     case 'found':
       return event.ticket === state.search ? { ...state, results: event.hits, searching: false, search: 0 } : state;
   }
+}
+
+const byLowerName = (a: { key: string }, b: { key: string }) => (a.key < b.key ? -1 : a.key > b.key ? 1 : 0);
+
+/**
+ * The listing with `removed` gone and `added` in place, kept in the host's
+ * order (by lower-cased name; equal names in the order they came). One pass
+ * over the listing and a sort of the batch only: a vault of tens of thousands
+ * of files takes a batch of a thousand within one frame. A path added again
+ * replaces its entry.
+ */
+export function mergeVaultChanges(files: VaultEntry[], added: VaultEntry[], removed: string[]): VaultEntry[] {
+  if (added.length === 0 && removed.length === 0) return files;
+  const dropped = new Set(removed);
+  const latest = new Map<string, VaultEntry>();
+  for (const entry of added) {
+    dropped.add(entry.path);
+    latest.set(entry.path, entry);
+  }
+  const incoming = [...latest.values()].map((entry) => ({ entry, key: entry.name.toLowerCase() })).sort(byLowerName);
+  const merged: VaultEntry[] = [];
+  let next = 0;
+  for (const entry of files) {
+    if (dropped.has(entry.path)) continue;
+    if (next < incoming.length) {
+      const key = entry.name.toLowerCase();
+      // Equal names keep the listed entry first: the host's sort is stable.
+      while (next < incoming.length && incoming[next].key < key) merged.push(incoming[next++].entry);
+    }
+    merged.push(entry);
+  }
+  while (next < incoming.length) merged.push(incoming[next++].entry);
+  return merged.length === files.length && merged.every((entry, i) => entry === files[i]) ? files : merged;
 }
 
 /** Whether Enter in the search box searches the files' text. */

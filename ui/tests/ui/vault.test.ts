@@ -127,6 +127,33 @@ describe('vault pane', { timeout: 90_000 }, () => {
     expect(await search(page).inputValue()).toBe('');
   });
 
+  it('follows the folder from before the listing is read, and shows what other programs change in it', async () => {
+    const page = await start();
+    await poll(() => fileNames(page)).toEqual(['Ideas-ready.md', 'monday.md', 'README.md']);
+    const host = await page.evaluate(() => window.__fakeHost.state);
+    const watched = host.shellCalls.find((c) => c.op === 'watch_vault');
+    const listed = host.calls.find((c) => c.command === 'list_vault_files');
+    expect(watched?.args).toEqual({ root: '/vault' });
+    expect(watched!.at).toBeLessThan(listed!.at);
+
+    const entry = (path: string) => ({ path, name: path.slice(path.lastIndexOf('/') + 1), isDir: false, size: 1 });
+    const emit = (payload: unknown) => page.evaluate((p) => window.__fakeHost.emit('vault://changed', p), payload);
+    await emit({ root: '/vault', added: [entry('/vault/daily/tuesday.md'), entry('/vault/Archive.md')], removed: ['/vault/README.md'], rescanning: false });
+    await poll(() => fileNames(page)).toEqual(['Archive.md', 'Ideas-ready.md', 'monday.md', 'tuesday.md']);
+    // Applied to the listing shown, without reading the folder again.
+    expect((await calls(page)).filter((c) => c === 'list_vault_files')).toHaveLength(1);
+
+    // A batch for a folder no longer shown changes nothing.
+    await emit({ root: '/elsewhere', added: [entry('/elsewhere/x.md')], removed: [], rescanning: false });
+    expect(await page.locator('.vault-notice').count()).toBe(0);
+
+    await emit({ root: '/vault', added: [], removed: [], rescanning: true });
+    await poll(() => page.locator('.vault-notice').allTextContents()).toEqual([
+      'Too many folders to watch: the vault is rescanned every few seconds.',
+    ]);
+    expect(await fileNames(page)).toEqual(['Archive.md', 'Ideas-ready.md', 'monday.md', 'tuesday.md']);
+  });
+
   it('draws only the rows near the view of a 20,000-file listing, and narrows it by name', async () => {
     const files: Record<string, string> = {};
     for (let i = 0; i < 20_000; i++) files[`/big/note-${String(i).padStart(5, '0')}.md`] = '';

@@ -14,6 +14,7 @@
 
 #include "platform/close_prompt.hpp"
 #include "platform/gtk/file_watcher.hpp"
+#include "platform/gtk/vault_watch.hpp"
 #include "platform/page_key.hpp"
 #include "platform/shell.hpp"
 #include "platform/shell_request.hpp"
@@ -101,6 +102,8 @@ private:
     std::map<std::string, json, std::less<>> m_waiting_events;
     /// Monitors of the open tabs' files; none without config.watched_files.
     std::unique_ptr<FileWatcher> m_watcher;
+    /// Follows the vault folder the page shows.
+    std::unique_ptr<VaultWatch> m_vault_watch;
 };
 
 /// The embedded page as the web view's custom scheme; `page` must outlive the

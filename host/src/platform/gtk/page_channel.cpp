@@ -223,6 +223,8 @@ void GtkShell::handle_shell_request(ShellRequest request, Reply reply)
         if (m_watcher)
             m_watcher->watch(watch->files);
         reply.send(json(nullptr));
+    } else if (auto* vault = std::get_if<WatchVaultRequest>(&request)) {
+        m_vault_watch->follow(std::move(vault->root), std::move(reply));
     } else if (auto* copy = std::get_if<TrashConflictCopy>(&request)) {
         trash_conflict_copy(copy->path, std::move(reply));
     } else if (std::holds_alternative<ReadClipboardImage>(request)) {

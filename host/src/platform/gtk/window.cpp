@@ -74,6 +74,7 @@ GtkShell::GtkShell(ShellConfig config, PageKey key, GtkApplication* application)
         m_watcher = std::make_unique<FileWatcher>(m_config.watched_files, [this](const auto& change) {
             emit_impl(file_changed_event, file_changed_payload(change));
         });
+    m_vault_watch = std::make_unique<VaultWatch>([this](const json& payload) { emit_impl(vault_changed_event, payload); });
 }
 
 GtkShell::~GtkShell()
