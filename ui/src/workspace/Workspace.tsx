@@ -345,9 +345,14 @@ export function Workspace() {
       if (isMarkdownName(path)) documents.push(path);
       else pictures.push({ kind: 'file', path });
     }
+    // Of the file objects, only the first that is not a picture opens, as an untitled tab.
+    let textOpened = false;
     for (const file of drop.files) {
       if (file.type.startsWith('image/')) pictures.push({ kind: 'bytes', blob: file, name: file.name });
-      else file.text().then(docs.openText, () => {});
+      else if (!textOpened) {
+        textOpened = true;
+        file.text().then(docs.openText, () => {});
+      }
     }
     // Documents open once the pictures are in: a new tab would take the editor they go into.
     void images
