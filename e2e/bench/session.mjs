@@ -33,10 +33,26 @@ function inPage(driver, body, ...args) {
 // followed by a message-channel hop. A 10 ms interval counts the times the
 // page's thread was held for more than 50 ms (`pauses`).
 const probe = String.raw`
-  const [typed, where, startText, observeAttributes] = arguments;
+  const [typed, where, startText, observeAttributes, meter] = arguments;
   if (window.__benchStop) window.__benchStop();
   const article = () => document.querySelector('.preview-pane article');
-  const state = window.__bench = { paint: [], preview: [], keys: 0, pauses: 0, editorDirty: false, waitingPaint: null, previewShown: 0, previewPending: [] };
+  const state = window.__bench = { paint: [], preview: [], keys: 0, pauses: 0, busy: 0, editorDirty: false, waitingPaint: null, previewShown: 0, previewPending: [] };
+  // With the meter on, a message loop keeps the page's thread turning; any
+  // gap between two of its turns longer than a millisecond was spent on
+  // other work (script, style, layout, paint), so the gaps add up to the
+  // thread's busy time.
+  let metering = !!meter;
+  if (metering) {
+    const loop = new MessageChannel();
+    let lastTurn = performance.now();
+    loop.port1.onmessage = () => {
+      const now = performance.now();
+      if (now - lastTurn > 1) state.busy += now - lastTurn;
+      lastTurn = now;
+      if (metering) loop.port2.postMessage(0);
+    };
+    loop.port2.postMessage(0);
+  }
   const afterPaint = (start, into) => requestAnimationFrame(() => {
     const channel = new MessageChannel();
     channel.port1.onmessage = () => into.push(performance.now() - start);
@@ -95,6 +111,7 @@ const probe = String.raw`
     lastTick = now;
   }, 10);
   window.__benchStop = () => {
+    metering = false;
     editorObserver.disconnect();
     previewObserver.disconnect();
     window.removeEventListener('keydown', onKey, true);
@@ -111,11 +128,12 @@ const viewOf = `const content = document.querySelector('.cm-content');
 /**
  * Starts the program (or, with `floor`, the bare editor window: { binary,
  * pageDir }, whose document.md must hold `text` already) showing `text`.
- * `settings` is stored before the program starts; `env` goes to the program.
+ * `settings` is stored before the program starts; `env` goes to the program;
+ * `binary` runs another build of it (to compare two builds in one run).
  * With `waitPreview`, waits for the preview to show the document.
  * Returns { driver, close(), dir } (dir: the program's data home).
  */
-export async function openSession(text, { label = 'bench', settings, floor, waitPreview = false, env } = {}) {
+export async function openSession(text, { label = 'bench', settings, floor, waitPreview = false, env, binary } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'velloran-bench-'));
   const file = join(folder, `${label}.md`);
   writeFileSync(file, text);
@@ -129,7 +147,7 @@ export async function openSession(text, { label = 'bench', settings, floor, wait
   }
   const app = floor
     ? await launch(['--page', floor.pageDir], { binary: floor.binary, browserName: 'velloran-floor' })
-    : await launch([file], { ...(dir ? { dir } : {}), env });
+    : await launch([file], { ...(dir ? { dir } : {}), env, ...(binary ? { binary } : {}) });
   const { driver } = app;
   const close = async () => {
     await app.quit();
@@ -190,12 +208,14 @@ export async function placeCaret(driver, where) {
  * `key(i)` picks the key sent i-th (the typed text by default), and `moves`
  * says the keys only move the cursor, so a changed class in the editor's
  * lines counts as its paint too. `rest` ({ every, ms }) pauses typing for
- * `ms` after every `every` keys.
- * Returns { paint: number[], preview: number[], keys, pauses, load: number[] }.
+ * `ms` after every `every` keys. With `meter`, the page's thread is kept
+ * turning to add up its busy time (`busy`, ms; the turning itself skews the
+ * latencies, so a metered run is for the busy time only).
+ * Returns { paint: number[], preview: number[], keys, pauses, busy, load: number[] }.
  */
-export async function typeKeys(driver, { where, startText, count = 200, waitPreview = false, key, moves = false, rest }) {
+export async function typeKeys(driver, { where, startText, count = 200, waitPreview = false, key, moves = false, rest, meter = false }) {
   const typed = typedText(count);
-  await inPage(driver, probe, typed, where, startText, moves);
+  await inPage(driver, probe, typed, where, startText, moves, meter);
   const load = [loadavg()[0]];
   // A document so slow that the keys would take all day ends the run early;
   // the report says how many keys were typed.
@@ -218,7 +238,7 @@ export async function typeKeys(driver, { where, startText, count = 200, waitPrev
   if (!waitPreview) await driver.sleep(1000);
   load.push(loadavg()[0]);
   return driver.executeScript(
-    'const s = window.__bench; window.__benchStop?.(); return { paint: s.paint, preview: s.preview, keys: s.keys, pauses: s.pauses, load: arguments[0] }',
+    'const s = window.__bench; window.__benchStop?.(); return { paint: s.paint, preview: s.preview, keys: s.keys, pauses: s.pauses, busy: s.busy, load: arguments[0] }',
     load,
   );
 }

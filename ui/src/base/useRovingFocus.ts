@@ -24,7 +24,12 @@ export function useRovingFocus<T extends HTMLElement>(selector: string, current?
     // that changed by other means takes it back.
     const kept = last.current && all.includes(last.current) && !preferred ? last.current : null;
     const stop = kept ?? (preferred && all.includes(preferred) ? preferred : all[0]);
-    for (const item of all) item.tabIndex = item === stop ? 0 : -1;
+    // Writing the attribute, even unchanged, restyles the item and its icon;
+    // the bars render again on every key typed.
+    for (const item of all) {
+      const wanted = item === stop ? 0 : -1;
+      if (item.tabIndex !== wanted) item.tabIndex = wanted;
+    }
   });
 
   const onKeyDown = (event: KeyboardEvent) => {

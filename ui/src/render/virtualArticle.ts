@@ -82,14 +82,43 @@ export class VirtualArticle {
   applyPatch(patch: BlockPatch): boolean {
     this.measureMounted();
     const anchor = this.anchor();
-    const next = patchRecords(this.records, patch, (html) => ({
-      html,
-      height: estimateBlockHeight(html, this.textMetrics()),
-      measured: false,
-    }));
+    const created: BlockRecord[] = [];
+    const next = patchRecords(this.records, patch, (html) => {
+      const record = { html, height: estimateBlockHeight(html, this.textMetrics()), measured: false };
+      created.push(record);
+      return record;
+    });
     this.records = next.records;
+    if (created.length === next.removed.length) this.takeOverElements(next.removed, created);
     this.layout(anchor);
     return next.changed;
+  }
+
+  /**
+   * A key typed into a paragraph replaces that block with one of the same
+   * shape. Swapping the block's element would change the article's list of
+   * children, and the engines then restyle every block beside it (rules
+   * such as `:first-child` and the user-agent's sibling rules are judged
+   * across the whole list); so where the old block is in the page and has
+   * the same elements and attributes, its elements stay and only what they
+   * hold is replaced.
+   */
+  private takeOverElements(removed: readonly BlockRecord[], created: readonly BlockRecord[]): void {
+    const inPage = new Set(this.mounted);
+    removed.forEach((old, i) => {
+      const shown = old.shown;
+      if (!shown || !inPage.has(old) || shown.diagrams.length > 0) return;
+      const [built] = buildBlocks(this.article.ownerDocument, [created[i].html]);
+      if (built.diagrams.length > 0 || !sameShape(shown.nodes, built.nodes)) return;
+      shown.nodes.forEach((node, k) => {
+        const from = built.nodes[k];
+        if (node instanceof Element) node.replaceChildren(...Array.from(from.childNodes));
+        else if (node.nodeValue !== from.nodeValue) node.nodeValue = from.nodeValue;
+      });
+      created[i].shown = shown;
+      // The old record leaves the page without taking the elements with it.
+      old.shown = { nodes: [], diagrams: [] };
+    });
   }
 
   /** Empties the article, as for a document whose rendering has not come yet. */
@@ -260,6 +289,22 @@ export class VirtualArticle {
     if (widthChanged && this.records.length > 0) this.textChanged();
     else this.relayoutSoon();
   };
+}
+
+/** Whether `next` has the same nodes as `shown`, down to each element's name and attributes. */
+function sameShape(shown: readonly Node[], next: readonly Node[]): boolean {
+  if (shown.length !== next.length) return false;
+  return shown.every((node, i) => {
+    const other = next[i];
+    if (node.nodeType !== other.nodeType) return false;
+    if (!(node instanceof Element)) return node.nodeType === Node.TEXT_NODE || node.nodeType === Node.COMMENT_NODE;
+    const element = other as Element;
+    if (node.tagName !== element.tagName || node.attributes.length !== element.attributes.length) return false;
+    for (const attribute of Array.from(node.attributes)) {
+      if (element.getAttribute(attribute.name) !== attribute.value) return false;
+    }
+    return true;
+  });
 }
 
 function spacer(doc: Document): HTMLElement {
