@@ -62,9 +62,9 @@ async function waitForDriver(port, deadline) {
  * with this launch's data folder. WebKitWebDriver starts it through the
  * wrapper, so its id is found rather than known.
  */
-function programPid(dataHome) {
+function programPid(dataHome, program = binary) {
   const marker = `XDG_DATA_HOME=${dataHome}`;
-  const executable = realpathSync(binary);
+  const executable = realpathSync(program);
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
@@ -162,6 +162,10 @@ export async function launch(args = [], options = {}) {
         await sleep(100);
       }
       return undefined;
+    },
+    /** The started program's process id (undefined once it has ended). */
+    pid() {
+      return programPid(env.XDG_DATA_HOME, options.binary ?? binary);
     },
     /** Ends the program at once with SIGKILL, as a crash or a power cut would. */
     kill() {

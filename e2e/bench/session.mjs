@@ -2,7 +2,7 @@
 // command line, puts the caret where typing should happen, types one key at a
 // time through WebDriver and collects latencies measured inside the page.
 
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir, loadavg } from 'node:os';
 import { join, basename } from 'node:path';
 import { createRequire } from 'node:module';
@@ -33,26 +33,10 @@ function inPage(driver, body, ...args) {
 // followed by a message-channel hop. A 10 ms interval counts the times the
 // page's thread was held for more than 50 ms (`pauses`).
 const probe = String.raw`
-  const [typed, where, startText, observeAttributes, meter] = arguments;
+  const [typed, where, startText, observeAttributes] = arguments;
   if (window.__benchStop) window.__benchStop();
   const article = () => document.querySelector('.preview-pane article');
-  const state = window.__bench = { paint: [], preview: [], keys: 0, pauses: 0, busy: 0, editorDirty: false, waitingPaint: null, previewShown: 0, previewPending: [] };
-  // With the meter on, a message loop keeps the page's thread turning; any
-  // gap between two of its turns longer than a millisecond was spent on
-  // other work (script, style, layout, paint), so the gaps add up to the
-  // thread's busy time.
-  let metering = !!meter;
-  if (metering) {
-    const loop = new MessageChannel();
-    let lastTurn = performance.now();
-    loop.port1.onmessage = () => {
-      const now = performance.now();
-      if (now - lastTurn > 1) state.busy += now - lastTurn;
-      lastTurn = now;
-      if (metering) loop.port2.postMessage(0);
-    };
-    loop.port2.postMessage(0);
-  }
+  const state = window.__bench = { paint: [], preview: [], keys: 0, pauses: 0, editorDirty: false, waitingPaint: [], previewShown: 0, previewPending: [] };
   const afterPaint = (start, into) => requestAnimationFrame(() => {
     const channel = new MessageChannel();
     channel.port1.onmessage = () => into.push(performance.now() - start);
@@ -85,10 +69,8 @@ const probe = String.raw`
     }
   };
   const editorObserver = new MutationObserver(() => {
-    if (state.waitingPaint === null) return;
-    const start = state.waitingPaint;
-    state.waitingPaint = null;
-    afterPaint(start, state.paint);
+    // Keys that came faster than the page could answer all end with this change's paint.
+    for (const start of state.waitingPaint.splice(0)) afterPaint(start, state.paint);
   });
   // A key that only moves the cursor may change nothing in the text's lines
   // (no active-line mark), only the cursor layer beside them.
@@ -99,7 +81,7 @@ const probe = String.raw`
   if (shownArticle) previewObserver.observe(shownArticle, { childList: true, subtree: true, characterData: true });
   const onKey = (event) => {
     // event.timeStamp shares performance.now()'s time origin.
-    state.waitingPaint = event.timeStamp;
+    state.waitingPaint.push(event.timeStamp);
     if (shownArticle) state.previewPending.push({ index: state.keys, start: event.timeStamp });
     state.keys++;
   };
@@ -111,7 +93,6 @@ const probe = String.raw`
     lastTick = now;
   }, 10);
   window.__benchStop = () => {
-    metering = false;
     editorObserver.disconnect();
     previewObserver.disconnect();
     window.removeEventListener('keydown', onKey, true);
@@ -131,7 +112,7 @@ const viewOf = `const content = document.querySelector('.cm-content');
  * `settings` is stored before the program starts; `env` goes to the program;
  * `binary` runs another build of it (to compare two builds in one run).
  * With `waitPreview`, waits for the preview to show the document.
- * Returns { driver, close(), dir } (dir: the program's data home).
+ * Returns { driver, close(), dir, pid() } (dir: the program's data home).
  */
 export async function openSession(text, { label = 'bench', settings, floor, waitPreview = false, env, binary } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'velloran-bench-'));
@@ -176,7 +157,7 @@ export async function openSession(text, { label = 'bench', settings, floor, wait
       );
       if (!rendered) throw new Error('the preview never showed the document');
     }
-    return { driver, close, dir: app.dir };
+    return { driver, close, dir: app.dir, pid: () => app.pid() };
   } catch (error) {
     await close();
     throw error;
@@ -208,20 +189,27 @@ export async function placeCaret(driver, where) {
  * `key(i)` picks the key sent i-th (the typed text by default), and `moves`
  * says the keys only move the cursor, so a changed class in the editor's
  * lines counts as its paint too. `rest` ({ every, ms }) pauses typing for
- * `ms` after every `every` keys. With `meter`, the page's thread is kept
- * turning to add up its busy time (`busy`, ms; the turning itself skews the
- * latencies, so a metered run is for the busy time only).
- * Returns { paint: number[], preview: number[], keys, pauses, busy, load: number[] }.
+ * `ms` after every `every` keys. With `pace` (ms),
+ * a key goes every `pace` ms whether or not the last one was painted, as
+ * someone typing steadily sends them, so the work of one key can delay the next.
+ * Returns { paint: number[], preview: number[], keys, pauses, load: number[] }.
  */
-export async function typeKeys(driver, { where, startText, count = 200, waitPreview = false, key, moves = false, rest, meter = false }) {
+export async function typeKeys(driver, { where, startText, count = 200, waitPreview = false, key, moves = false, rest, pace = 0 }) {
   const typed = typedText(count);
-  await inPage(driver, probe, typed, where, startText, moves, meter);
+  await inPage(driver, probe, typed, where, startText, moves);
   const load = [loadavg()[0]];
   // A document so slow that the keys would take all day ends the run early;
   // the report says how many keys were typed.
   const stopAt = Date.now() + Number(process.env.BENCH_BUDGET_S ?? 300) * 1000;
+  const paceStart = Date.now();
   for (let i = 0; i < count && Date.now() < stopAt; i++) {
     if (rest && i > 0 && i % rest.every === 0) await driver.sleep(rest.ms);
+    if (pace > 0) {
+      const due = paceStart + i * pace - Date.now();
+      if (due > 0) await driver.sleep(due);
+      await driver.actions().sendKeys(key ? key(i) : typed[i]).perform();
+      continue;
+    }
     await driver.actions().sendKeys(key ? key(i) : typed[i]).perform();
     await inPage(
       driver,
@@ -238,7 +226,7 @@ export async function typeKeys(driver, { where, startText, count = 200, waitPrev
   if (!waitPreview) await driver.sleep(1000);
   load.push(loadavg()[0]);
   return driver.executeScript(
-    'const s = window.__bench; window.__benchStop?.(); return { paint: s.paint, preview: s.preview, keys: s.keys, pauses: s.pauses, busy: s.busy, load: arguments[0] }',
+    'const s = window.__bench; window.__benchStop?.(); return { paint: s.paint, preview: s.preview, keys: s.keys, pauses: s.pauses, load: arguments[0] }',
     load,
   );
 }
@@ -289,3 +277,51 @@ export function percentiles(values) {
 }
 
 export const ms = (n) => (n === undefined ? '-' : `${n.toFixed(1)} ms`);
+
+// /proc counts CPU time in ticks of USER_HZ, a hundredth of a second on Linux.
+const MS_PER_TICK = 10;
+
+function cpuTicks(statPath) {
+  // The command name may hold spaces; the fields after it are fixed.
+  const stat = readFileSync(statPath, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return Number(fields[11]) + Number(fields[12]);
+}
+
+function parentOf(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * CPU time (ms, user and system) used so far by process `pid` and all its
+ * descendants (`all`), and by the main thread of its web process, where the
+ * page's script, style, layout and paint run (`page`). Counted by the
+ * kernel, so unlike wall time it does not grow when other programs take the
+ * cores; 10 ms steps.
+ */
+export function cpuUse(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const parent = parentOf(entry);
+    if (parent !== undefined) children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+  }
+  let all = 0;
+  let page = 0;
+  const walk = (p) => {
+    try {
+      all += cpuTicks(`/proc/${p}/stat`);
+      if (readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKitWebProces')) page += cpuTicks(`/proc/${p}/task/${p}/stat`);
+    } catch {
+      // ended meanwhile
+    }
+    for (const child of children.get(p) ?? []) walk(child);
+  };
+  walk(pid);
+  return { all: all * MS_PER_TICK, page: page * MS_PER_TICK };
+}

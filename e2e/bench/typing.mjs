@@ -5,7 +5,7 @@
 // alongside) and with the editor alone. Floor and program take turns round by
 // round, so changing load hits both alike. Reports the keydown-to-paint
 // p50/p95, their ratios to the floor, the page's pauses over 50 ms per
-// 100 keys, and the page thread's busy time per key. Measures, asserts nothing.
+// 100 keys, and the CPU time each key costs. Measures, asserts nothing.
 // Run under an X server: xvfb-run -a node e2e/bench/typing.mjs (VELLORAN_BINARY
 // picks the program; KEYSTROKES per cell, ROUNDS, SIZES=1KB,100KB,1MB,10MB,
 // WHERE=top,end and VIEWS=split,editor shorten a run).
@@ -14,7 +14,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { documentOf } from './docs.mjs';
 import { buildEditorFloor } from './editorFloor.mjs';
-import { openSession, placeCaret, typeKeys, percentiles, ms } from './session.mjs';
+import { cpuUse, openSession, placeCaret, typeKeys, percentiles, ms } from './session.mjs';
 
 const count = Number(process.env.KEYSTROKES ?? 200);
 const rounds = Number(process.env.ROUNDS ?? 2);
@@ -30,33 +30,43 @@ const viewButtons = { split: 'Split view', editor: 'Editor only' };
 const pageDir = await buildEditorFloor(mkdtempSync(join(tmpdir(), 'velloran-floor-')));
 const cells = {};
 const add = (key, run) => {
-  const cell = (cells[key] ??= { paint: [], keys: 0, pauses: 0, load: [], busy: 0, meteredKeys: 0 });
+  const cell = (cells[key] ??= { paint: [], keys: 0, pauses: 0, load: [], busy: 0, cpu: 0, meteredKeys: 0 });
   cell.paint.push(...run.paint);
   cell.keys += run.keys;
   cell.pauses += run.pauses;
   cell.load.push(...run.load);
 };
-// The page thread's busy time per key, from a separate run of keys with the
-// meter on (session.mjs), so that its turning does not skew the latencies.
-const meterKeys = Number(process.env.METER_KEYS ?? 30);
-async function meter(driver, key, where) {
-  if (meterKeys <= 0) return;
-  const startText = await placeCaret(driver, where);
-  const run = await typeKeys(driver, { where, startText, count: meterKeys, meter: true });
-  cells[key].busy += run.busy;
+// CPU time per key, of the page's thread and of all the processes, from a
+// separate run of keys (reading /proc between runs would skew the latencies).
+// Counted by the kernel, it holds up under load, where wall times do not.
+const meterKeys = Number(process.env.METER_KEYS ?? 60);
+// PACE_MS sends a key every so many ms instead of after the last key's
+// paint, as a steady typist does (100 ms is 10 keys a second): then the work
+// a key leaves behind (reports, the preview) can delay the next key.
+const pace = Number(process.env.PACE_MS ?? 0);
+async function meter(session, key, where) {
+  const pid = session.pid();
+  if (meterKeys <= 0 || pid === undefined) return;
+  const startText = await placeCaret(session.driver, where);
+  const before = cpuUse(pid);
+  const run = await typeKeys(session.driver, { where, startText, count: meterKeys });
+  const after = cpuUse(pid);
+  cells[key].busy += after.page - before.page;
+  cells[key].cpu += after.all - before.all;
   cells[key].meteredKeys += run.keys;
 }
 const settle = (driver) => driver.sleep(2000);
 
 async function floorRound(name, text) {
   writeFileSync(join(pageDir, 'document.md'), text);
-  const { driver, close } = await openSession(text, { label: 'floor', floor: { binary: floorBinary, pageDir } });
+  const session = await openSession(text, { label: 'floor', floor: { binary: floorBinary, pageDir } });
+  const { driver, close } = session;
   try {
     await settle(driver);
     for (const where of positions) {
       const startText = await placeCaret(driver, where);
-      add(`floor|${name}|${where}`, await typeKeys(driver, { where, startText, count: perRound }));
-      await meter(driver, `floor|${name}|${where}`, where);
+      add(`floor|${name}|${where}`, await typeKeys(driver, { where, startText, count: perRound, pace }));
+      await meter(session, `floor|${name}|${where}`, where);
     }
   } finally {
     await close();
@@ -64,7 +74,8 @@ async function floorRound(name, text) {
 }
 
 async function programRound(name, text, bytes) {
-  const { driver, close } = await openSession(text, { label: `typing-${bytes}` });
+  const session = await openSession(text, { label: `typing-${bytes}` });
+  const { driver, close } = session;
   try {
     await settle(driver);
     for (const view of views) {
@@ -75,8 +86,8 @@ async function programRound(name, text, bytes) {
       for (const where of positions) {
         const startText = await placeCaret(driver, where);
         await driver.sleep(500);
-        add(`${view}|${name}|${where}`, await typeKeys(driver, { where, startText, count: perRound }));
-        await meter(driver, `${view}|${name}|${where}`, where);
+        add(`${view}|${name}|${where}`, await typeKeys(driver, { where, startText, count: perRound, pace }));
+        await meter(session, `${view}|${name}|${where}`, where);
       }
     }
   } finally {
@@ -105,25 +116,26 @@ try {
 
 const ratio = (a, b) => (a && b ? (a / b).toFixed(2) : '-');
 console.log(
-  `== Typing: keydown to paint, ${perRound} keys a cell in each of ${rounds} rounds, floor and program interleaved ` +
+  `== Typing: keydown to paint, ${perRound} keys a cell in each of ${rounds} rounds, ${pace > 0 ? `a key every ${pace} ms` : 'each key after the last one painted'}, floor and program interleaved ` +
     `(load average before ${loadBefore.map((l) => l.toFixed(1)).join(' ')}, after ${loadavg().map((l) => l.toFixed(1)).join(' ')})`,
 );
-console.log('document, caret   view       p50        p95    ratio p50/p95   pauses>50ms/100 keys  keys   busy/key  ratio');
+console.log('document, caret   view       p50        p95    ratio p50/p95   pauses>50ms/100 keys  keys   CPU/key: page ratio   all ratio');
 for (const [name] of sizes) {
   for (const where of positions) {
     const floor = cells[`floor|${name}|${where}`];
     const f = percentiles(floor.paint);
-    const busyOf = (cell) => (cell.meteredKeys ? cell.busy / cell.meteredKeys : undefined);
+    const perKey = (cell, what) => (cell.meteredKeys ? cell[what] / cell.meteredKeys : undefined);
     for (const view of ['floor', ...views]) {
       const cell = cells[`${view}|${name}|${where}`];
       const p = percentiles(cell.paint);
       const ratios = view === 'floor' ? '' : `${ratio(p.p50, f.p50)}/${ratio(p.p95, f.p95)}`;
       console.log(
         `${`${name} ${where}`.padEnd(17)} ${view.padEnd(7)} ${ms(p.p50).padStart(10)} ${ms(p.p95).padStart(10)}  ${ratios.padStart(12)}  ${((cell.pauses * 100) / Math.max(1, cell.keys)).toFixed(1).padStart(18)}  ${`${p.n}/${cell.keys}`.padStart(9)}` +
-          `  ${ms(busyOf(cell)).padStart(9)}  ${view === 'floor' ? '' : ratio(busyOf(cell), busyOf(floor))}`,
+          `  ${ms(perKey(cell, 'busy')).padStart(9)} ${(view === 'floor' ? '' : ratio(perKey(cell, 'busy'), perKey(floor, 'busy'))).padStart(5)}` +
+          `  ${ms(perKey(cell, 'cpu')).padStart(9)} ${(view === 'floor' ? '' : ratio(perKey(cell, 'cpu'), perKey(floor, 'cpu'))).padStart(5)}`,
       );
     }
   }
 }
 console.log('goals: split view within 1.2x of the floor at p50 and p95, editor-only within 1.1x');
-console.log(`busy/key: the page thread's busy time per key (script, style, layout, paint), from ${meterKeys} metered keys a cell and round (METER_KEYS)`);
+console.log(`CPU/key: CPU time per key of the web page's main thread (script, style, layout, paint) and of all the window's processes, from ${meterKeys} more keys a cell and round (METER_KEYS), each after the last one painted, a second's rest included`);
