@@ -32,6 +32,11 @@ done
 
 cd "$root"
 status=0
+# Typing again with both cores kept busy by two other processes, and once more
+# at a steady ten keys a second, where a key's leftover work meets the next key.
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+BURNERS=2 SIZES=1KB,1MB xvfb-run -a -s "-screen 0 1600x1000x24" node e2e/bench/typing.mjs || status=1
+PACE_MS=100 SIZES=1KB,1MB WHERE=top METER_KEYS=0 xvfb-run -a -s "-screen 0 1600x1000x24" node e2e/bench/typing.mjs || status=1
 for script in typing stress preview panels editorTools recovery journal secondStart localImages; do
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
   xvfb-run -a -s "-screen 0 1600x1000x24" node "e2e/bench/$script.mjs" || status=1

@@ -8,7 +8,8 @@
 // 100 keys, and the CPU time each key costs. Measures, asserts nothing.
 // Run under an X server: xvfb-run -a node e2e/bench/typing.mjs (VELLORAN_BINARY
 // picks the program; KEYSTROKES per cell, ROUNDS, SIZES=1KB,100KB,1MB,10MB,
-// WHERE=top,end and VIEWS=split,editor shorten a run).
+// WHERE=top,end and VIEWS=split,editor shorten a run; PACE_MS and BURNERS below).
+import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -95,6 +96,10 @@ async function programRound(name, text, bytes) {
   }
 }
 
+// BURNERS keeps that many other processes spinning for the whole run, as a
+// build or a browser would: floor and program then take turns under the same load.
+const burners = Number(process.env.BURNERS ?? 0);
+const busy = Array.from({ length: burners }, () => spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' }));
 const loadBefore = loadavg();
 try {
   for (let round = 0; round < rounds; round++) {
@@ -111,12 +116,13 @@ try {
     }
   }
 } finally {
+  for (const child of busy) child.kill();
   rmSync(pageDir, { recursive: true, force: true });
 }
 
 const ratio = (a, b) => (a && b ? (a / b).toFixed(2) : '-');
 console.log(
-  `== Typing: keydown to paint, ${perRound} keys a cell in each of ${rounds} rounds, ${pace > 0 ? `a key every ${pace} ms` : 'each key after the last one painted'}, floor and program interleaved ` +
+  `== Typing: keydown to paint, ${perRound} keys a cell in each of ${rounds} rounds, ${pace > 0 ? `a key every ${pace} ms` : 'each key after the last one painted'}, ${burners} busy processes, floor and program interleaved ` +
     `(load average before ${loadBefore.map((l) => l.toFixed(1)).join(' ')}, after ${loadavg().map((l) => l.toFixed(1)).join(' ')})`,
 );
 console.log('document, caret   view       p50        p95    ratio p50/p95   pauses>50ms/100 keys  keys   CPU/key: page ratio   all ratio');
