@@ -19,7 +19,7 @@ import { documentOf } from './docs.mjs';
 import { buildEditorFloor } from './editorFloor.mjs';
 
 const binary = resolve(process.env.VELLORAN_BINARY ?? 'build/host/velloran-pro');
-const floorBinary = resolve(binary, '../bench/startup_floor');
+const floorBinary = resolve(process.env.VELLORAN_FLOOR ?? resolve(binary, '../bench/startup_floor'));
 const rounds = Number(process.env.ROUNDS ?? 5);
 const keyCount = Number(process.env.KEYS ?? 10_000);
 const work = mkdtempSync(join(tmpdir(), 'velloran-bench-startup-document-'));
@@ -125,16 +125,22 @@ function pss(root) {
   return { kib: total, processes: pids.length };
 }
 
-/** PSS once it stops moving: three samples a second apart within 1 MiB, at most `capMs` of waiting. */
-async function settledPss(root, capMs = 30_000) {
-  const deadline = Date.now() + capMs;
+/**
+ * PSS once it stops moving: past `quietMs` (the program lets its preview
+ * worker go after 10 s without a render; the engine collects the start-up's
+ * garbage in its own time), three samples a second apart within 1 MiB, at
+ * most `capMs` of waiting. Also the highest sample seen on the way.
+ */
+async function settledPss(root, quietMs = 20_000, capMs = 60_000) {
+  const started = Date.now();
   const samples = [];
   for (;;) {
     await sleep(1000);
     samples.push(pss(root));
     const last = samples.slice(-3).map((s) => s.kib);
-    if ((last.length === 3 && Math.max(...last) - Math.min(...last) <= 1024) || Date.now() > deadline) {
-      return samples.at(-1);
+    const still = last.length === 3 && Math.max(...last) - Math.min(...last) <= 1024;
+    if ((still && Date.now() - started >= quietMs) || Date.now() - started > capMs) {
+      return { ...samples.at(-1), peak: Math.max(...samples.map((s) => s.kib)) };
     }
   }
 }
@@ -234,8 +240,11 @@ try {
     console.log(
       `  floor ${mib(floorPss.kib)} MiB (${floorPss.processes} processes)   velloran-pro ${mib(before.kib)} MiB (${before.processes} processes)   ratio ${(before.kib / floorPss.kib).toFixed(2)}   goal: at most 1.15`,
     );
+    console.log(
+      `  highest on the way: floor ${mib(floorPss.peak)} MiB   velloran-pro ${mib(before.peak)} MiB   ratio ${(before.peak / floorPss.peak).toFixed(2)}`,
+    );
     await typeKeys(keyCount);
-    const after = await settledPss(run.pid, 60_000);
+    const after = await settledPss(run.pid);
     loads.push(loadavg()[0]);
     console.log(
       `  after ${keyCount} keys typed and settled: ${mib(after.kib)} MiB   ratio to before typing ${(after.kib / before.kib).toFixed(2)}   goal: at most 1.10`,
