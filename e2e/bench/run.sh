@@ -7,8 +7,10 @@
 # recovery while typing and how soon typed text reaches its journal, then a
 # later start handing its document to the running window against a cold
 # start, then a 1 MB
-# document with 300 pictures from the disk against the same text, each in
-# its own X server. Prints figures only; the
+# document with 300 pictures from the disk against the same text, then a
+# document named on the command line (100 KB and 10 MB) on screen and the
+# memory with it open and after 10,000 keys, against the bare editor window,
+# each in its own X server. Prints figures only; the
 # load average goes with every table.
 # BENCH_BUDGET_S (default 300) caps the typing time per document; KEYSTROKES
 # (default 200) sets the keys per document.
@@ -37,7 +39,7 @@ status=0
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 BURNERS=2 SIZES=1KB,1MB xvfb-run -a -s "-screen 0 1600x1000x24" node e2e/bench/typing.mjs || status=1
 PACE_MS=100 SIZES=1KB,1MB WHERE=top METER_KEYS=0 xvfb-run -a -s "-screen 0 1600x1000x24" node e2e/bench/typing.mjs || status=1
-for script in typing stress preview panels editorTools recovery journal secondStart localImages; do
+for script in typing stress preview panels editorTools recovery journal secondStart localImages startupDocument; do
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
   xvfb-run -a -s "-screen 0 1600x1000x24" node "e2e/bench/$script.mjs" || status=1
 done

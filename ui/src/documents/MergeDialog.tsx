@@ -1,5 +1,5 @@
 import { Modal } from '../base/Modal';
-import type { MergePart, Side } from './threeWayMerge';
+import type { MergePart, Side } from './mergeParts';
 import './mergeDialog.css';
 
 type Conflict = Extract<MergePart, { kind: 'conflict' }>;

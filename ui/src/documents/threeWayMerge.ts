@@ -12,13 +12,9 @@
 import DiffMatchPatch from 'diff-match-patch';
 import { diffArrays } from 'diff';
 
-/** A stretch of the merged text: agreed lines, or lines both sides changed differently. */
-export type MergePart =
-  | { kind: 'same'; lines: string[] }
-  | { kind: 'conflict'; base: string[]; mine: string[]; theirs: string[] };
+import type { MergePart, Side } from './mergeParts';
 
-/** Which side a conflict takes. */
-export type Side = 'mine' | 'theirs';
+export { conflictMarkers, conflictsOf, mergedText, withConflictMarkers, type MergePart, type Side } from './mergeParts';
 
 /** Lines with their own line breaks, so that joining them gives the text back exactly. */
 export function splitLines(text: string): string[] {
@@ -183,57 +179,4 @@ export function compareTexts(mine: string, theirs: string): MergePart[] {
   }
   if (done < a.length) parts.push({ kind: 'same', lines: a.slice(done) });
   return parts;
-}
-
-/** The conflicts among the parts, in text order. */
-export function conflictsOf(parts: MergePart[]): Extract<MergePart, { kind: 'conflict' }>[] {
-  return parts.filter((part): part is Extract<MergePart, { kind: 'conflict' }> => part.kind === 'conflict');
-}
-
-/**
- * The merged text with each conflict taking the side chosen for it, by its
- * place among the conflicts; a conflict not decided yet keeps the user's lines.
- */
-export function mergedText(parts: MergePart[], choices: readonly (Side | undefined)[] = []): string {
-  let conflict = 0;
-  let text = '';
-  for (const part of parts) {
-    if (part.kind === 'same') text += part.lines.join('');
-    else text += (choices[conflict++] === 'theirs' ? part.theirs : part.mine).join('');
-  }
-  return text;
-}
-
-/** Marker lines, named as the user knows the two sides. */
-export const conflictMarkers = { mine: '<<<<<<< Mine', split: '=======', theirs: '>>>>>>> On disk' } as const;
-
-/**
- * The merged text with every undecided conflict written out between the
- * conventional markers, each side's lines ending in `lineBreak` so the
- * markers stay on lines of their own.
- */
-export function withConflictMarkers(parts: MergePart[], lineBreak: string, choices: readonly (Side | undefined)[] = []): string {
-  const block = (lines: string[]) => {
-    const text = lines.join('');
-    return text === '' || text.endsWith('\n') ? text : text + lineBreak;
-  };
-  let conflict = 0;
-  let text = '';
-  for (const part of parts) {
-    if (part.kind === 'same') {
-      text += part.lines.join('');
-      continue;
-    }
-    const choice = choices[conflict++];
-    if (choice) {
-      text += (choice === 'theirs' ? part.theirs : part.mine).join('');
-      continue;
-    }
-    if (text !== '' && !text.endsWith('\n')) text += lineBreak;
-    text +=
-      conflictMarkers.mine + lineBreak + block(part.mine) +
-      conflictMarkers.split + lineBreak + block(part.theirs) +
-      conflictMarkers.theirs + lineBreak;
-  }
-  return text;
 }

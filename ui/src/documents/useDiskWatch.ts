@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { backToKnown, keptMine, mergedMessage, mergedWith, noticed, reactionTo, reactionToDeletion, reloaded, reloadedMessage } from './diskChanges';
-import { conflictsOf, mergeTexts, mergedText, type MergePart } from './threeWayMerge';
+import { conflictsOf, mergedText, type MergePart } from './mergeParts';
 import { lineBreakOf, withLineBreaks } from '../base/lineEndings';
 import { tabTitle } from './documentTab';
 import type { DocumentTab } from './documentTab';
@@ -150,8 +150,9 @@ export function useDiskWatch(docs: Documents, show: (text: string) => void): Dis
     merge(id) {
       const tab = latestDocs.current.current().tabs.find((t) => t.id === id);
       if (tab?.filePath === undefined) return Promise.resolve(undefined);
-      return readDocument(tab.filePath, false).then(
-        (read) => {
+      // The diff's libraries stay out of the start-up script until a merge needs them.
+      return Promise.all([readDocument(tab.filePath, false), import('./threeWayMerge')]).then(
+        ([read, { mergeTexts }]) => {
           let pending: PendingMerge | undefined;
           latestDocs.current.updateTab(id, (t) => {
             if (t.filePath !== read.path) return t;

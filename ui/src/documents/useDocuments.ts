@@ -4,6 +4,7 @@ import { errorText } from '../host/transport';
 import { isDirty, type DocumentTab } from './documentTab';
 import { keptCopyMessage, overwriteQuestion } from './diskChanges';
 import { readDocument, saveChecked, saveDocumentAs, type OverwriteAnswer, type StampedDocument } from '../host/documentFiles';
+import { takeEarlyRead } from './startupDocuments';
 import { welcomeDocument } from './welcomeDocument';
 import { activeTab, closeQuestion, initialTabs, makeTab, tabsReducer, type TabsAction, type TabsState } from './workspaceState';
 
@@ -131,7 +132,7 @@ export function useDocuments(
           .then((path) => (path === undefined ? undefined : readDocument(path)))
           .then((doc) => doc && openDocument(doc), couldNotOpen);
       },
-      openPath: (path: string) => readDocument(path).then(openDocument, couldNotOpen),
+      openPath: (path: string) => (takeEarlyRead(path) ?? readDocument(path)).then(openDocument, couldNotOpen),
       openText: (text: string) => apply({ type: 'new', tab: makeTab(text) }),
       switchTab: (id: string) => apply({ type: 'switch', id, now: Date.now() }),
       nextTab: () => apply({ type: 'step', by: 1 }),

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
-import { onOpenExternal, onOpenText, startupDocumentHeld } from '../host/hostClient';
+import { startupDocumentHeld } from '../host/hostClient';
+import { documentsKept, takeDocuments } from './startupDocuments';
 
 /** How long the workspace goes without drawing its first tab while a start-up document is on its way. */
 export const STARTUP_DOCUMENT_WAIT_MS = 3000;
@@ -13,7 +14,7 @@ export const STARTUP_DOCUMENT_WAIT_MS = 3000;
  * document wait.
  */
 export function useExternalDocuments(open: (path: string) => Promise<void>, openText: (text: string) => void): boolean {
-  const [waiting, setWaiting] = useState(startupDocumentHeld);
+  const [waiting, setWaiting] = useState(() => startupDocumentHeld() || documentsKept());
 
   useEffect(() => {
     if (!waiting) return;
@@ -24,25 +25,22 @@ export function useExternalDocuments(open: (path: string) => Promise<void>, open
   }, [waiting]);
 
   useEffect(() => {
-    const stops: (() => void)[] = [];
-    let gone = false;
-    const keep = (unlisten: () => void) => (gone ? unlisten() : stops.push(unlisten));
     // Started with both a document and a text, the page waits for the later one.
     const arrived = () => setWaiting(startupDocumentHeld());
     // One after another, so the last named is the one shown.
     let queue = Promise.resolve();
-    onOpenExternal((paths) => {
-      for (const path of paths) queue = queue.then(() => open(path));
-      void queue.finally(arrived);
-    }).then(keep, () => setWaiting(false));
-    onOpenText((text) => {
-      openText(text);
-      arrived();
-    }).then(keep, () => setWaiting(false));
-    return () => {
-      gone = true;
-      for (const stop of stops) stop();
-    };
+    return takeDocuments(
+      (arrival) => {
+        if (arrival.kind === 'text') {
+          openText(arrival.text);
+          arrived();
+          return;
+        }
+        for (const path of arrival.paths) queue = queue.then(() => open(path));
+        void queue.finally(arrived);
+      },
+      () => setWaiting(false),
+    );
   }, [open, openText]);
 
   return waiting;

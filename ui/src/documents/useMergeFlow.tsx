@@ -4,7 +4,7 @@ import { lineBreakOf } from '../base/lineEndings';
 import { markedMessage } from './diskChanges';
 import { MergeDialog } from './MergeDialog';
 import { OverwriteQuestion } from './OverwriteQuestion';
-import { compareTexts, conflictsOf, mergedText, withConflictMarkers, type MergePart, type Side } from './threeWayMerge';
+import { conflictsOf, mergedText, withConflictMarkers, type MergePart, type Side } from './mergeParts';
 import { trashConflictCopy } from '../host/hostClient';
 import { errorText } from '../host/transport';
 import { lastSegment } from '../base/paths';
@@ -75,7 +75,8 @@ export function useMergeFlow(
       if (!copy?.filePath || original === null) return;
       const copyName = lastSegment(copy.filePath);
       const name = lastSegment(original);
-      void docs.openPath(original).then(() => {
+      // The diff's libraries stay out of the start-up script until a comparison needs them.
+      void Promise.all([docs.openPath(original), import('./threeWayMerge')]).then(([, { compareTexts }]) => {
         const tab = docs.current().tabs.find((t) => t.filePath === original);
         if (!tab) return;
         const parts = compareTexts(tab.content, copy.content);

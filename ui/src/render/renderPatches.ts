@@ -19,16 +19,33 @@ export interface RenderResponse {
 }
 
 /**
+ * What a patch renderer remembers between requests: its last answer's blocks
+ * and the notes it was last sent. Another renderer given it goes on from
+ * there, so the worker that holds it can be let go while nothing renders.
+ */
+export interface PatchRendererState {
+  lastId: number | null;
+  lastKeys: string[];
+  notes?: VaultNotes;
+}
+
+export interface PatchRenderer {
+  (request: RenderRequest): RenderResponse;
+  state(): PatchRendererState;
+}
+
+/**
  * Renders requests into patches against the previous answer. It remembers
  * only its last answer: a request based on anything else gets a whole article.
+ * Started from `from`, it takes up another renderer's state.
  */
-export function createPatchRenderer(): (request: RenderRequest) => RenderResponse {
-  let lastId: number | null = null;
-  let lastKeys: string[] = [];
+export function createPatchRenderer(from?: PatchRendererState): PatchRenderer {
+  let lastId: number | null = from?.lastId ?? null;
+  let lastKeys: string[] = from?.lastKeys ?? [];
   const renderBlocks = createBlocksRenderer();
-  let lastNotes: VaultNotes | undefined;
-  let noteIndex = emptyNoteIndex;
-  return ({ id, source, documentPath, base, notes }) => {
+  let lastNotes: VaultNotes | undefined = from?.notes;
+  let noteIndex = lastNotes ? buildNoteIndex(lastNotes.root, lastNotes.files) : emptyNoteIndex;
+  const render = ({ id, source, documentPath, base, notes }: RenderRequest): RenderResponse => {
     if (notes !== undefined && notes !== lastNotes) {
       lastNotes = notes;
       noteIndex = buildNoteIndex(notes.root, notes.files);
@@ -38,5 +55,25 @@ export function createPatchRenderer(): (request: RenderRequest) => RenderRespons
     lastId = id;
     lastKeys = keys;
     return { id, patch };
+  };
+  return Object.assign(render, { state: (): PatchRendererState => ({ lastId, lastKeys, notes: lastNotes }) });
+}
+
+/** Page to worker: a render, or the worker's state asked for (`release`), or handed to a new worker (`restore`). */
+export type WorkerRequest = RenderRequest | { release: true } | { restore: PatchRendererState };
+
+/** Worker to page: a rendering, or its state as asked for by `release`. */
+export type WorkerAnswer = RenderResponse | { released: PatchRendererState };
+
+/** The worker's side of the exchange: answers each request, nothing for a `restore`. */
+export function createWorkerHandler(): (request: WorkerRequest) => WorkerAnswer | undefined {
+  let render = createPatchRenderer();
+  return (request) => {
+    if ('release' in request) return { released: render.state() };
+    if ('restore' in request) {
+      render = createPatchRenderer(request.restore);
+      return undefined;
+    }
+    return render(request);
   };
 }

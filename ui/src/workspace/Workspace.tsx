@@ -48,16 +48,11 @@ import { activeTab } from '../documents/workspaceState';
 import { Toolbar } from './Toolbar';
 import { TabBar } from './TabBar';
 import { StatusBar } from './StatusBar';
-import { CommandPalette } from '../commands/CommandPalette';
 import { Toast } from '../base/Toast';
 import { Icon } from '../base/Icon';
 import { PaneBoundary } from '../base/PaneBoundary';
-import { VaultPane } from '../panels/VaultPane';
-import { OutlinePane } from '../panels/OutlinePane';
-import { AiPane } from '../panels/AiPane';
+import { lateComponent } from '../base/lateComponent';
 import { keepFocusOnPress } from '../base/ToolButton';
-import { SettingsDialog } from '../panels/SettingsDialog';
-import { WelcomeDialog } from '../panels/WelcomeDialog';
 import { RecentFilesPane } from '../panels/RecentFilesPane';
 import { useWelcomeDialog } from '../panels/useWelcomeDialog';
 import { usePaneLayout } from './usePaneLayout';
@@ -70,6 +65,18 @@ import './workspace.css';
 const editorModule = import('../editor/EditorPane');
 const EditorPane = lazy(() => editorModule.then((module) => ({ default: module.EditorPane })));
 const FindPanel = lazy(() => import('../editor/FindPanel').then((module) => ({ default: module.FindPanel })));
+
+// Closed panes and dialogs are not in the start-up script either: each is
+// fetched when first opened, and all of them once the first document is on
+// screen, so that later they open as at once as before.
+const whenOpen = (props: { open: boolean }) => props.open;
+const CommandPalette = lateComponent(() => import('../commands/CommandPalette').then((m) => m.CommandPalette), whenOpen);
+const SettingsDialog = lateComponent(() => import('../panels/SettingsDialog').then((m) => m.SettingsDialog), whenOpen);
+const WelcomeDialog = lateComponent(() => import('../panels/WelcomeDialog').then((m) => m.WelcomeDialog), whenOpen);
+const VaultPane = lateComponent(() => import('../panels/VaultPane').then((m) => m.VaultPane), whenOpen);
+const OutlinePane = lateComponent(() => import('../panels/OutlinePane').then((m) => m.OutlinePane), whenOpen);
+const AiPane = lateComponent(() => import('../panels/AiPane').then((m) => m.AiPane), whenOpen);
+const lateParts = [CommandPalette, SettingsDialog, WelcomeDialog, VaultPane, OutlinePane, AiPane];
 
 const nextViewMode: Record<ViewMode, ViewMode> = { split: 'editor', editor: 'preview', preview: 'split' };
 
@@ -372,6 +379,19 @@ export function Workspace() {
 
   useGlobalShortcuts(commandActions);
   useRegionCycle();
+
+  // Once the first document has been painted, the rest of the window's code comes in.
+  useEffect(() => {
+    if (startupDocumentComing) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => lateParts.forEach((part) => void part.load()));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [startupDocumentComing]);
 
   return (
     <div className={focusMode ? 'app focus-active' : 'app'}>
