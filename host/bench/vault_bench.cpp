@@ -1,7 +1,10 @@
 // Vault listing and search on a generated vault (see vault_generator.hpp).
 //
-//   vault_bench [--vault=DIR] [--walk-order=FILE] [--generate-only] [benchmark flags]
+//   vault_bench [--vault=DIR] [--notes=N] [--average-bytes=N] [--walk-order=FILE]
+//               [--generate-only] [benchmark flags]
 //
+// --notes and --average-bytes shape the generated vault (20,000 notes of
+// 10 KB by default); a vault of another shape at DIR is made again.
 // --walk-order writes the paths of the first 2,000 files in walk order, one
 // per line: exactly the files a search reads, for the baseline tools.
 
@@ -90,6 +93,7 @@ int main(int argc, char** argv)
     std::string vault = default_vault();
     std::string walk_order;
     bool generate_only = false;
+    bench::VaultShape shape;
     std::vector<char*> passed{argv[0]};
     for (int index = 1; index < argc; ++index) {
         std::string_view argument(argv[index]);
@@ -97,13 +101,17 @@ int main(int argc, char** argv)
             vault = std::string(argument.substr(8));
         else if (argument.starts_with("--walk-order="))
             walk_order = std::string(argument.substr(13));
+        else if (argument.starts_with("--notes="))
+            shape.notes = std::stoul(std::string(argument.substr(8)));
+        else if (argument.starts_with("--average-bytes="))
+            shape.average_bytes = std::stoul(std::string(argument.substr(16)));
         else if (argument == "--generate-only")
             generate_only = true;
         else
             passed.push_back(argv[index]);
     }
 
-    if (bench::ensure_vault(vault))
+    if (bench::ensure_vault(vault, shape))
         std::cerr << "vault_bench: generated " << vault << "\n";
     if (!walk_order.empty() && !write_walk_order(vault, walk_order))
         return 1;

@@ -1,5 +1,6 @@
-import type { VaultNotes } from '../base/noteIndex';
+import { packVaultNotes, type VaultNotes } from '../base/noteIndex';
 import type { RenderResponse } from './renderPatches';
+import type { WorkerRequest } from './renderWorker';
 
 /**
  * Renders a document as a patch against the rendering `base` (or a whole
@@ -76,7 +77,8 @@ function workerRenderer(): BlockRenderer | undefined {
       waiting.set(id, { source, documentPath, notes, resolve });
       const changed = notes !== sentNotes;
       sentNotes = notes;
-      worker.postMessage({ id, source, base, documentPath, ...(changed ? { notes } : {}) });
+      const request: WorkerRequest = { id, source, base, documentPath, ...(changed ? { packedNotes: packVaultNotes(notes) } : {}) };
+      worker.postMessage(request);
     });
   };
 }

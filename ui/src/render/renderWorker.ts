@@ -1,8 +1,12 @@
+import { unpackVaultNotes, type PackedVaultNotes } from '../base/noteIndex';
 import { createPatchRenderer, type RenderRequest, type RenderResponse } from './renderPatches';
+
+/** A request as posted here: the notes packed (blockRenderer.ts). */
+export type WorkerRequest = Omit<RenderRequest, 'notes'> & { packedNotes?: PackedVaultNotes };
 
 // The page's type library is the DOM one; this is all of the worker scope we use.
 const scope = self as unknown as {
-  onmessage: ((event: MessageEvent<RenderRequest>) => void) | null;
+  onmessage: ((event: MessageEvent<WorkerRequest>) => void) | null;
   postMessage(message: RenderResponse): void;
 };
 
@@ -10,5 +14,6 @@ const scope = self as unknown as {
 // the preview does it here, off the page's thread, and sends back only what changed.
 const render = createPatchRenderer();
 scope.onmessage = (event) => {
-  scope.postMessage(render(event.data));
+  const { packedNotes, ...request } = event.data;
+  scope.postMessage(render(packedNotes ? { ...request, notes: unpackVaultNotes(packedNotes) } : request));
 };

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef } from 'react';
-import { buildNoteIndex, type NoteIndex, type VaultNotes } from '../base/noteIndex';
+import { emptyNoteIndex, noteIndexSteps, type NoteIndex, type VaultNotes } from '../base/noteIndex';
+import { useSlicedMemo } from '../base/useSlicedMemo';
 import type { VaultActions } from '../panels/useVault';
 import type { VaultState } from '../panels/vaultState';
 
@@ -21,7 +22,9 @@ export function useVaultNotes(
   if (lastFiles.current !== state.files && !sameListing(lastFiles.current, state.files)) lastFiles.current = state.files;
   const files = lastFiles.current;
   const vaultNotes = useMemo<VaultNotes>(() => ({ root, files }), [root, files]);
-  const noteIndex = useMemo(() => buildNoteIndex(root, files), [root, files]);
+  // Built between frames: on a vault of 100,000 notes it takes longer than
+  // one, and links resolve against the previous listing's index meanwhile.
+  const noteIndex = useSlicedMemo(() => noteIndexSteps(root, files), [root, files], emptyNoteIndex);
 
   const first = useRef(true);
   useEffect(() => {
