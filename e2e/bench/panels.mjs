@@ -14,7 +14,7 @@
 // picks the program; VAULT the generated vault's folder; ROUNDS (vault),
 // TYPING_ROUNDS, KEYSTROKES, VIEWS=split,editor and PARTS=vault,typing set a run's length).
 import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, relative } from 'node:path';
 import { launch, eventually, binary, selenium } from '../harness.mjs';
@@ -111,7 +111,7 @@ const probe = String.raw`
   window.__velloranTransport = {
     invoke: (command, args) => {
       const answer = host.invoke(JSON.stringify({ command, args })).catch(text);
-      if (command === 'list_vault_files' && state.listingAt !== null) {
+      if ((command === 'list_vault_files' || command === 'list_vault_batches') && state.listingAt !== null) {
         const start = state.listingAt;
         state.listingAt = null;
         answer.then(() => state.listing.push(performance.now() - start), () => {});
@@ -127,11 +127,15 @@ const probe = String.raw`
 async function startWithVault(root) {
   const dir = mkdtempSync(join(tmpdir(), 'velloran-bench-panes-'));
   for (const sub of ['home', 'data', 'config', 'cache']) mkdirSync(join(dir, sub), { recursive: true });
+  // No welcome dialog over the toolbar.
+  mkdirSync(join(dir, 'data', 'com.velloran.pro'), { recursive: true });
+  writeFileSync(join(dir, 'data', 'com.velloran.pro', 'first-run-done'), '1');
   execFileSync(join(dirname(binary), 'host-invoke'), ['set_vault_root', JSON.stringify({ root })], {
     env: { ...process.env, HOME: join(dir, 'home'), XDG_DATA_HOME: join(dir, 'data'), XDG_CONFIG_HOME: join(dir, 'config') },
   });
   const app = await launch([], { dir });
   const { driver } = app;
+  await driver.manage().setTimeouts({ script: 90_000 });
   const button = () => driver.findElement(By.css('.toolbar [aria-label="Vault"]'));
   await eventually(() => button().then(() => true), 60_000);
   // The listing is read when the page starts; wait for it once, then close the pane.

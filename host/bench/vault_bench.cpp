@@ -46,12 +46,13 @@ void list_vault(benchmark::State& state, const std::string& root)
     state.counters["results"] = static_cast<double>(count);
 }
 
-void list_vault_as_json(benchmark::State& state, const std::string& root)
+// The reply as the page gets it: `command`'s answer encoded.
+void list_vault_as_reply(benchmark::State& state, const std::string& root, const std::string& command)
 {
     bridge::CommandTable table(commands::Environment::from_process());
     bridge::json args{{"root", root}};
     for (auto _ : state) {
-        auto reply = table.run("list_vault_files", args, 0);
+        auto reply = table.run(command, args, 0);
         benchmark::DoNotOptimize(reply->dump());
     }
     state.counters["results"] = 0;
@@ -124,7 +125,8 @@ int main(int argc, char** argv)
         benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     };
     timed(benchmark::RegisterBenchmark("list_vault_files", list_vault, vault));
-    timed(benchmark::RegisterBenchmark("list_vault_files_json", list_vault_as_json, vault));
+    timed(benchmark::RegisterBenchmark("list_vault_files_json", list_vault_as_reply, vault, std::string("list_vault_files")));
+    timed(benchmark::RegisterBenchmark("list_vault_batches", list_vault_as_reply, vault, std::string("list_vault_batches")));
     timed(benchmark::RegisterBenchmark("search_vault/absent", search, vault, std::string(bench::absent_query)));
     timed(benchmark::RegisterBenchmark("search_vault/common", search, vault, std::string(bench::common_query)));
 
