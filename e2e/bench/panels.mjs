@@ -11,7 +11,7 @@
 //    launches alternating.
 //
 // Run under an X server: xvfb-run -a node e2e/bench/panels.mjs (VELLORAN_BINARY
-// picks the program; VAULT the generated vault's folder; ROUNDS (vault),
+// picks the program; VAULT or VAULT_NOTES the generated vault, SMALL_NOTES the one beside it; ROUNDS (vault),
 // TYPING_ROUNDS, KEYSTROKES, VIEWS=split,editor and PARTS=vault,typing set a run's length).
 import { execFileSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -70,7 +70,7 @@ function makeVaults() {
 // reports no long tasks.
 const probe = String.raw`
   const state = window.__panesBench = { open: [], filter: [], search: [], listing: [], openAt: null, filterAt: null, searchAt: null,
-    listingAt: null, sampleFilter: false, lastTick: performance.now(), maxGap: 0 };
+    listingAt: null, listings: 0, sampleFilter: false, lastTick: performance.now(), maxGap: 0 };
   state.begin = () => { state.maxGap = 0; state.lastTick = performance.now(); };
   setInterval(() => {
     const now = performance.now();
@@ -111,6 +111,7 @@ const probe = String.raw`
   window.__velloranTransport = {
     invoke: (command, args) => {
       const answer = host.invoke(JSON.stringify({ command, args })).catch(text);
+      if (command === 'list_vault_files' || command === 'list_vault_batches') state.listings++;
       if ((command === 'list_vault_files' || command === 'list_vault_batches') && state.listingAt !== null) {
         const start = state.listingAt;
         state.listingAt = null;
@@ -218,7 +219,9 @@ async function benchVault() {
     loads.push(load());
     const figures = {};
     for (const [name, side] of Object.entries(sides)) {
-      const samples = await side.driver.executeScript('const s = window.__panesBench; return { open: s.open, filter: s.filter, listing: s.listing, search: s.search }');
+      const samples = await side.driver.executeScript(
+        'const s = window.__panesBench; return { open: s.open, filter: s.filter, listing: s.listing, search: s.search, listings: s.listings }',
+      );
       // Searches alternate between the common word and the absent one.
       const common = samples.search.filter((_, i) => i % 2 === 0);
       const absent = samples.search.filter((_, i) => i % 2 === 1);
@@ -228,6 +231,7 @@ async function benchVault() {
         listing: percentiles(samples.listing),
         common: percentiles(common),
         absent: percentiles(absent),
+        listings: samples.listings,
         pause: Object.fromEntries(Object.entries(side.pauses).map(([kind, gaps]) => [kind, Math.max(...gaps)])),
       };
     }
@@ -242,6 +246,8 @@ async function benchVault() {
     for (const [name, f] of Object.entries(figures)) {
       console.log(`${name.padEnd(14)} ${['open', 'filter', 'listing', 'search'].map((kind) => ms(f.pause[kind]).padStart(10)).join(' ')}`);
     }
+    // Listings the page asked for besides the refreshes: it reads the folder again whenever the window gets the focus.
+    console.log(`listings asked for: ${Object.entries(figures).map(([name, f]) => `${name} ${f.listings}`).join(', ')} (refreshes: ${rounds} each)`);
     const [big, small] = [figures[bigName], figures[smallName]];
     console.log(
       `ratio ${bigName} : ${smallName}: open p50 ${ratio(big.open.p50, small.open.p50)}, p95 ${ratio(big.open.p95, small.open.p95)}; ` +
