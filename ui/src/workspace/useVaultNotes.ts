@@ -19,7 +19,13 @@ export function useVaultNotes(
   // found before; the same notes keep the same identity, so the preview is
   // not rendered again and the index not rebuilt for nothing.
   const lastFiles = useRef(state.files);
-  if (lastFiles.current !== state.files && !sameListing(lastFiles.current, state.files)) lastFiles.current = state.files;
+  // Each listing is compared once: the workspace draws again on every key
+  // typed in the filter, and comparing 100,000 paths each time was felt.
+  const compared = useRef(state.files);
+  if (compared.current !== state.files) {
+    compared.current = state.files;
+    if (!sameListing(lastFiles.current, state.files)) lastFiles.current = state.files;
+  }
   const files = lastFiles.current;
   const vaultNotes = useMemo<VaultNotes>(() => ({ root, files }), [root, files]);
   // Built between frames: on a vault of 100,000 notes it takes longer than
