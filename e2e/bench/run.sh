@@ -2,7 +2,8 @@
 # The page's benchmarks in the real program: bash e2e/bench/run.sh BUILD_DIR
 # Typing latency against a bare editor, then keys typed under load (lost or
 # reordered keys fail the run), then preview latency and the export build time, then the
-# side panes (vault on 20,000 files, typing with the panes open), then what
+# side panes (vault on 20,000 files, VAULT_NOTES=100000 for 100,000; typing
+# with the panes open), then what
 # the editor's tools (WYSIWYG, find panel) cost, then the cost of crash
 # recovery while typing and how soon typed text reaches its journal, then a
 # later start handing its document to the running window against a cold

@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # The host's benchmarks: `bash host/bench/run.sh BUILD_DIR` (what `make bench`
 # runs). Each step prints its own figures; medians of RUNS runs, warm cache.
+# VAULT_NOTES=100000 lists and searches a vault of 100,000 notes of 20 KB
+# (about 2 GB, made once and kept) instead of 20,000 of 10 KB; the page's
+# benchmarks take the same variable (e2e/bench/benchVault.mjs).
 set -euo pipefail
 
 BUILD=${1:-build}
 RUNS=${RUNS:-7}
-VAULT=${TMPDIR:-/tmp}/velloran-bench-vault
+export VAULT_NOTES=${VAULT_NOTES:-20000}
+if [[ $VAULT_NOTES -ge 100000 ]]; then average=20480; else average=10240; fi
+export VAULT_AVERAGE_BYTES=${VAULT_AVERAGE_BYTES:-$average}
+if [[ $VAULT_NOTES == 20000 && $VAULT_AVERAGE_BYTES == 10240 ]]; then
+  VAULT=${TMPDIR:-/tmp}/velloran-bench-vault
+else
+  VAULT=${TMPDIR:-/tmp}/velloran-bench-vault-$VAULT_NOTES
+fi
+SHAPE=(--notes="$VAULT_NOTES" --average-bytes="$VAULT_AVERAGE_BYTES")
 WALK_ORDER=$VAULT.walk-order
 VAULT_BENCH=$BUILD/host/bench/vault_bench
 
@@ -38,13 +49,14 @@ rg_walked_files() {
 }
 
 echo "== Vault listing and search ($VAULT)"
-"$VAULT_BENCH" --vault="$VAULT" --walk-order="$WALK_ORDER" --generate-only
-"$VAULT_BENCH" --vault="$VAULT" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true \
+"$VAULT_BENCH" --vault="$VAULT" "${SHAPE[@]}" --walk-order="$WALK_ORDER" --generate-only
+"$VAULT_BENCH" --vault="$VAULT" "${SHAPE[@]}" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null >"$VAULT.results.csv"
 
 ours() { awk -F, -v name="\"$1/process_time/real_time_median\"" '$1 == name { printf "%.1f\n", $3 }' "$VAULT.results.csv"; }
 list_ms=$(ours list_vault_files)
 list_json_ms=$(ours list_vault_files_json)
+list_batches_ms=$(ours list_vault_batches)
 absent_ms=$(ours search_vault/absent)
 common_ms=$(ours search_vault/common)
 find_ms=$(median_ms find_markdown)
@@ -55,6 +67,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 printf '%-34s %10s %10s %7s\n' "median wall time (ms)" ours baseline ratio
 printf '%-34s %10s %10s %7s\n' "list_vault_files vs find" "$list_ms" "$find_ms" "$(ratio "$list_ms" "$find_ms")"
 printf '%-34s %10s %10s %7s\n' "  (with JSON reply) vs find" "$list_json_ms" "$find_ms" "$(ratio "$list_json_ms" "$find_ms")"
+printf '%-34s %10s %10s %7s\n' "  (as batches, the page's) vs find" "$list_batches_ms" "$find_ms" "$(ratio "$list_batches_ms" "$find_ms")"
 printf '%-34s %10s %10s %7s\n' "search_vault, no match vs rg" "$absent_ms" "$rg_absent_ms" "$(ratio "$absent_ms" "$rg_absent_ms")"
 printf '%-34s %10s %10s %7s\n' "search_vault, common word vs rg" "$common_ms" "$rg_common_ms" "$(ratio "$common_ms" "$rg_common_ms")"
 echo "goal: every ratio at most 1.50"
@@ -97,5 +110,5 @@ bash "$(dirname "${BASH_SOURCE[0]}")/../../e2e/bench/run.sh" "$BUILD"
 
 # The vault pane following 1,000 notes written from outside, on 20,000 files.
 echo
-VELLORAN_BINARY="$(cd "$BUILD" && pwd)/host/velloran-pro" VAULT="$VAULT" \
+VELLORAN_BINARY="$(cd "$BUILD" && pwd)/host/velloran-pro" \
   xvfb-run -a -s "-screen 0 1600x1000x24" node "$(dirname "${BASH_SOURCE[0]}")/vault_watch.mjs"

@@ -1,7 +1,10 @@
 // Vault listing and search on a generated vault (see vault_generator.hpp).
 //
-//   vault_bench [--vault=DIR] [--walk-order=FILE] [--generate-only] [benchmark flags]
+//   vault_bench [--vault=DIR] [--notes=N] [--average-bytes=N] [--walk-order=FILE]
+//               [--generate-only] [benchmark flags]
 //
+// --notes and --average-bytes shape the generated vault (20,000 notes of
+// 10 KB by default); a vault of another shape at DIR is made again.
 // --walk-order writes the paths of the first 2,000 files in walk order, one
 // per line: exactly the files a search reads, for the baseline tools.
 
@@ -43,12 +46,13 @@ void list_vault(benchmark::State& state, const std::string& root)
     state.counters["results"] = static_cast<double>(count);
 }
 
-void list_vault_as_json(benchmark::State& state, const std::string& root)
+// The reply as the page gets it: `command`'s answer encoded.
+void list_vault_as_reply(benchmark::State& state, const std::string& root, const std::string& command)
 {
     bridge::CommandTable table(commands::Environment::from_process());
     bridge::json args{{"root", root}};
     for (auto _ : state) {
-        auto reply = table.run("list_vault_files", args, 0);
+        auto reply = table.run(command, args, 0);
         benchmark::DoNotOptimize(reply->dump());
     }
     state.counters["results"] = 0;
@@ -90,6 +94,7 @@ int main(int argc, char** argv)
     std::string vault = default_vault();
     std::string walk_order;
     bool generate_only = false;
+    bench::VaultShape shape;
     std::vector<char*> passed{argv[0]};
     for (int index = 1; index < argc; ++index) {
         std::string_view argument(argv[index]);
@@ -97,13 +102,17 @@ int main(int argc, char** argv)
             vault = std::string(argument.substr(8));
         else if (argument.starts_with("--walk-order="))
             walk_order = std::string(argument.substr(13));
+        else if (argument.starts_with("--notes="))
+            shape.notes = std::stoul(std::string(argument.substr(8)));
+        else if (argument.starts_with("--average-bytes="))
+            shape.average_bytes = std::stoul(std::string(argument.substr(16)));
         else if (argument == "--generate-only")
             generate_only = true;
         else
             passed.push_back(argv[index]);
     }
 
-    if (bench::ensure_vault(vault))
+    if (bench::ensure_vault(vault, shape))
         std::cerr << "vault_bench: generated " << vault << "\n";
     if (!walk_order.empty() && !write_walk_order(vault, walk_order))
         return 1;
@@ -116,7 +125,8 @@ int main(int argc, char** argv)
         benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     };
     timed(benchmark::RegisterBenchmark("list_vault_files", list_vault, vault));
-    timed(benchmark::RegisterBenchmark("list_vault_files_json", list_vault_as_json, vault));
+    timed(benchmark::RegisterBenchmark("list_vault_files_json", list_vault_as_reply, vault, std::string("list_vault_files")));
+    timed(benchmark::RegisterBenchmark("list_vault_batches", list_vault_as_reply, vault, std::string("list_vault_batches")));
     timed(benchmark::RegisterBenchmark("search_vault/absent", search, vault, std::string(bench::absent_query)));
     timed(benchmark::RegisterBenchmark("search_vault/common", search, vault, std::string(bench::common_query)));
 

@@ -1,10 +1,12 @@
 #pragma once
 
-// A deterministic vault for the benchmarks: about 20,000 Markdown files
-// (~200 MB) in folders up to 8 levels deep, plus node_modules and .git
-// folders and other files that the walk must skip. The same seed always
-// gives the same tree, so runs on different days compare.
+// A deterministic vault for the benchmarks: a given number of Markdown files
+// (20,000 of 10 KB on average by default; 100,000 of 20 KB, about 2 GB, for
+// the large-vault runs) in folders up to 8 levels deep, plus node_modules and
+// .git folders and other files that the walk must skip. The same seed and
+// shape always give the same tree, so runs on different days compare.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -16,9 +18,24 @@ namespace velloran::bench {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::size_t vault_markdown_files = 20'000;
 inline constexpr std::string_view vault_ready_marker = ".velloran-bench-ready";
-inline constexpr std::string_view vault_version = "vault v1: 20000 markdown files, seed 0x5eed";
+
+/// How many notes, and how large on average.
+struct VaultShape {
+    std::size_t notes = 20'000;
+    std::size_t average_bytes = 10 * 1024;
+};
+
+/// What the ready marker holds: a vault of another shape is made again.
+inline std::string vault_version(const VaultShape& shape)
+{
+    // The default shape keeps the first version's text, so vaults made
+    // before sizes could be chosen are still reused.
+    if (shape.notes == 20'000 && shape.average_bytes == 10 * 1024)
+        return "vault v1: 20000 markdown files, seed 0x5eed";
+    return "vault v2: " + std::to_string(shape.notes) + " markdown files of " + std::to_string(shape.average_bytes)
+        + " bytes on average, seed 0x5eed";
+}
 
 /// A query that occurs in many lines of the generated vault.
 inline constexpr std::string_view common_query = "project";
@@ -111,27 +128,30 @@ inline void write_file(const fs::path& path, std::string_view text)
 
 } // namespace detail
 
-/// Creates the vault at `root` unless a complete one of this version is
+/// Creates the vault at `root` unless a complete one of this shape is
 /// already there. Returns true when it generated.
-inline bool ensure_vault(const fs::path& root)
+inline bool ensure_vault(const fs::path& root, const VaultShape& shape = {})
 {
+    const std::string version = vault_version(shape);
     fs::path marker = root / vault_ready_marker;
     {
         std::ifstream in(marker);
         std::string line;
-        if (in && std::getline(in, line) && line == vault_version)
+        if (in && std::getline(in, line) && line == version)
             return false;
     }
     fs::remove_all(root);
     fs::create_directories(root);
     detail::Random random(0x5eed);
 
-    for (std::size_t index = 0; index < vault_markdown_files; ++index) {
+    for (std::size_t index = 0; index < shape.notes; ++index) {
         std::string folder = detail::folder_for(random);
         std::string name = "note-" + std::to_string(index)
             + std::string(detail::extensions[random.below(detail::extensions.size())]);
-        // Sizes from 1 KB to 19 KB, 10 KB on average: about 200 MB in all.
-        std::size_t size = 1024 + random.below(18 * 1024);
+        // Sizes spread evenly around the average, from 1 KB up (10 KB on
+        // average gives 1 to 19 KB, about 200 MB for 20,000 notes).
+        std::size_t spread = 2 * (std::max<std::size_t>(shape.average_bytes, 1024) - 1024);
+        std::size_t size = 1024 + (spread == 0 ? 0 : random.below(spread));
         detail::write_file(root / folder / name, detail::text_of(random, size));
         if (index % 10 == 0) {
             std::string other = index % 20 == 0 ? ".txt" : ".json";
@@ -147,7 +167,7 @@ inline bool ensure_vault(const fs::path& root)
             "blob\n");
         detail::write_file(root / "notes0/target" / ("out-" + std::to_string(index) + ".md"), "build output\n");
     }
-    detail::write_file(marker, std::string(vault_version) + "\n");
+    detail::write_file(marker, version + "\n");
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The vault pane following another program, in the real program: on the
-// generated 20,000-file vault, another process writes 1,000 notes into a new
+// generated vault (20,000 files; VAULT_NOTES sets another size, e2e/bench/benchVault.mjs), another process writes 1,000 notes into a new
 // folder; measured are the time from the last file written to all of them
 // listed, and the longest main-thread stall meanwhile (the longest gap
 // between animation frames: WebKitGTK has no 'longtask' entries). The floor
@@ -8,7 +8,7 @@
 // generated vault as it was.
 //
 // Run under an X server: xvfb-run -a node host/bench/vault_watch.mjs
-// (VELLORAN_BINARY picks the program, VAULT the generated vault, ROUNDS the
+// (VELLORAN_BINARY picks the program, VAULT or VAULT_NOTES the generated vault, ROUNDS the
 // number of rounds).
 import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -16,11 +16,12 @@ import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { launch, eventually, binary, selenium } from '../../e2e/harness.mjs';
+import { generateVault, vaultNotes, vaultPath } from '../../e2e/bench/benchVault.mjs';
 
 const { By } = selenium;
 const run = promisify(execFile);
 const rounds = Number(process.env.ROUNDS ?? 5);
-const vault = process.env.VAULT ?? join(process.env.TMPDIR ?? tmpdir(), 'velloran-bench-vault');
+const vault = vaultPath();
 const incoming = join(vault, 'zz-incoming');
 const added = 1000;
 
@@ -54,9 +55,7 @@ const median = (values) => {
 };
 
 async function main() {
-  execFileSync(join(dirname(binary), 'bench', 'vault_bench'), [`--vault=${vault}`, `--walk-order=${vault}.walk-order`, '--generate-only'], {
-    stdio: 'inherit',
-  });
+  generateVault(vault, vaultNotes, `${vault}.walk-order`);
   rmSync(incoming, { recursive: true, force: true });
   const dir = mkdtempSync(join(tmpdir(), 'velloran-bench-watch-'));
   for (const sub of ['home', 'data', 'config', 'cache']) mkdirSync(join(dir, sub), { recursive: true });

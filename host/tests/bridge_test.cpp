@@ -10,7 +10,7 @@ using bridge::CommandTable;
 
 const std::vector<std::string> all_commands = {
     "read_file_path", "save_file_path", "save_binary_file", "get_recent_files", "clear_recent_files",
-    "get_settings", "set_settings", "set_vault_root", "get_vault_root", "list_vault_files", "search_vault",
+    "get_settings", "set_settings", "set_vault_root", "get_vault_root", "list_vault_files", "list_vault_batches", "search_vault",
     "first_run_check", "first_run_complete", "open_default_apps_settings", "get_app_version",
     "read_document", "save_document", "journal_write", "journal_remove", "recover_documents",
     "save_image", "copy_image",

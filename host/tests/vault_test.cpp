@@ -1,5 +1,6 @@
 #include "core_test_support.hpp"
 
+#include "bridge/command_table.hpp"
 #include "commands/unicode.hpp"
 #include "commands/vault.hpp"
 
@@ -154,6 +155,40 @@ TEST_F(VaultTest, RootThatIsAFileFails)
     add("file.md");
     std::string file = (vault() / "file.md").string();
     EXPECT_EQ(call("list_vault_files", {{"root", file}}).error(), "Not a directory (os error 20)");
+}
+
+// The page reads the listing as text, a JSON array of a batch of entries per
+// line: the same entries in the same order as the one array.
+TEST_F(VaultTest, BatchedListingHoldsTheListingInOrder)
+{
+    auto batches_of = [&](const std::string& root) {
+        std::vector<json> lines;
+        std::string text = call("list_vault_batches", {{"root", root}}).value().get<std::string>();
+        EXPECT_TRUE(text.empty() || text.ends_with('\n'));
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            lines.push_back(json::parse(text.substr(start, end - start)));
+            start = end + 1;
+        }
+        return lines;
+    };
+    EXPECT_TRUE(batches_of(path_of("absent")).empty());
+
+    const std::size_t count = bridge::vault_listing_batch + 1;
+    for (std::size_t index = 0; index < count; ++index)
+        add((index % 2 ? "a/" : "") + std::to_string(count - index) + ".md");
+    add("not-a-note.txt");
+    auto lines = batches_of(vault_path());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), bridge::vault_listing_batch);
+    json joined = json::array();
+    for (const auto& line : lines)
+        for (const auto& entry : line)
+            joined.push_back(entry);
+    EXPECT_EQ(joined, call("list_vault_files", {{"root", vault_path()}}).value());
+
+    std::string file = (vault() / "a" / "1000.md").string();
+    EXPECT_EQ(call("list_vault_batches", {{"root", file}}).error(), "Not a directory (os error 20)");
 }
 
 TEST_F(VaultTest, UnreadableSubfolderFailsTheWholeWalk)

@@ -159,6 +159,27 @@ result<json> list_vault_files(const State&, std::string_view name, const json& a
     return array_of(commands::list_vault_files(root));
 }
 
+// The page reads a listing of 100,000 entries without holding its thread for
+// long: the objects come as text, a batch of entries to a line, which it
+// parses a line at a time between frames. Sent as one array instead, the whole
+// listing became objects at once on the page's thread (and the host's).
+result<json> list_vault_batches(const State&, std::string_view name, const json& args, std::uint64_t)
+{
+    auto root = VELLORAN_TRY(string_arg(args, name, "root"));
+    auto entries = VELLORAN_TRY(commands::list_vault_files(root));
+    std::string text;
+    json batch = json::array();
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        batch.push_back(to_json(entries[index]));
+        if (batch.size() == vault_listing_batch || index + 1 == entries.size()) {
+            text += encode_reply(batch);
+            text += '\n';
+            batch = json::array();
+        }
+    }
+    return json(std::move(text));
+}
+
 result<json> create_note(const State&, std::string_view name, const json& args, std::uint64_t)
 {
     auto path = VELLORAN_TRY(string_arg(args, name, "path"));
@@ -205,7 +226,7 @@ struct Entry {
 };
 
 // The whole host interface; a name not here is not answered.
-constexpr std::array<Entry, 27> registry{{
+constexpr std::array<Entry, 28> registry{{
     {"read_file_path", read_file_path},
     {"save_file_path", save_file_path},
     {"save_binary_file", save_binary_file},
@@ -219,6 +240,7 @@ constexpr std::array<Entry, 27> registry{{
     {"set_vault_root", set_vault_root},
     {"get_vault_root", get_vault_root},
     {"list_vault_files", list_vault_files},
+    {"list_vault_batches", list_vault_batches},
     {"search_vault", search_vault},
     {"create_note", create_note},
     {"first_run_check", first_run_check},

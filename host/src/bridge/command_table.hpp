@@ -8,12 +8,18 @@
 #include "version.hpp"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace velloran::bridge {
+
+/// `list_vault_batches` answers the listing of `list_vault_files` as text:
+/// one line per batch of at most this many entries, each line the JSON array
+/// of the batch, every line ended by "\n"; an empty listing is empty text.
+inline constexpr std::size_t vault_listing_batch = 1000;
 
 /// The host's commands by name: decodes each call's arguments and runs the
 /// command synchronously on the calling thread.

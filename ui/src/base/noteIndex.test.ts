@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { buildNoteIndex, parseWikiTarget, resolveWikiTarget } from './noteIndex';
+import { buildNoteIndex, packVaultNotes, parseWikiTarget, resolveWikiTarget, unpackVaultNotes } from './noteIndex';
 
 const root = '/v';
 const vault = buildNoteIndex(root, [
@@ -80,5 +80,35 @@ describe('resolveWikiTarget', () => {
 
   it.each(['..', 'folder/', '.', '/'])('proposes no note for the name %j', (target) => {
     expect(resolveWikiTarget(vault, target, doc)).toEqual({ kind: 'nowhere' });
+  });
+});
+
+describe('packVaultNotes', () => {
+  it('comes back as the same notes, whatever characters the paths hold', () => {
+    const notes = {
+      root: '/v',
+      files: [
+        { path: '/v/a.md', modified: 5 },
+        { path: '/v/line\nbreak.md', modified: 0 },
+        { path: '/v/ünï ☃.md', modified: 1.7e12 },
+        { path: '/v/no-time.md' },
+      ],
+    };
+    expect(unpackVaultNotes(packVaultNotes(notes))).toEqual({
+      root: '/v',
+      files: notes.files.map((file) => ({ path: file.path, modified: file.modified ?? 0 })),
+    });
+    expect(unpackVaultNotes(packVaultNotes({ root: null, files: [] }))).toEqual({ root: null, files: [] });
+  });
+});
+
+describe('buildNoteIndex on a listing longer than a step', () => {
+  it('lists newest first, ties by the shorter path', () => {
+    const files = Array.from({ length: 2500 }, (_, i) => ({ path: `/v/${'d/'.repeat(i % 3)}n${i}.md`, modified: (i * 37) % 11 }));
+    const order = buildNoteIndex('/v', files).notes.map((note) => note.path);
+    const expected = [...files]
+      .sort((a, b) => b.modified - a.modified || a.path.length - b.path.length || (a.path < b.path ? -1 : a.path > b.path ? 1 : 0))
+      .map((file) => file.path);
+    expect(order).toEqual(expected);
   });
 });

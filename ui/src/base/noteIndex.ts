@@ -1,3 +1,5 @@
+import { runToEnd, sortInSteps, STEP_ENTRIES, type Sliced } from './timeSlices';
+
 /** One Markdown file of the vault, as the index keeps it. */
 export interface IndexedNote {
   /** Absolute path on disk. */
@@ -33,11 +35,17 @@ const MARKDOWN_EXTENSION = /\.(md|markdown|mdown|mkd|mkdn)$/i;
 
 /** Builds the index from the vault's listing (absolute paths below `root`, with their modification times). */
 export function buildNoteIndex(root: string | null, files: ReadonlyArray<{ path: string; modified?: number }>): NoteIndex {
+  return runToEnd(noteIndexSteps(root, files));
+}
+
+/** buildNoteIndex in steps (timeSlices.ts): a vault of 100,000 notes takes longer than a frame. */
+export function* noteIndexSteps(root: string | null, files: ReadonlyArray<{ path: string; modified?: number }>): Sliced<NoteIndex> {
   if (root === null) return emptyNoteIndex;
   const prefix = root.endsWith('/') ? root : root + '/';
   const notes: IndexedNote[] = [];
   const byName = new Map<string, IndexedNote[]>();
-  for (const file of files) {
+  for (let i = 0; i < files.length; i++) {
+    const file = files[i];
     const below = file.path.startsWith(prefix) ? file.path.slice(prefix.length) : file.path;
     const relative = below.replace(MARKDOWN_EXTENSION, '');
     const name = relative.slice(relative.lastIndexOf('/') + 1);
@@ -47,17 +55,30 @@ export function buildNoteIndex(root: string | null, files: ReadonlyArray<{ path:
     const same = byName.get(key);
     if (same) same.push(note);
     else byName.set(key, [note]);
+    if (i % STEP_ENTRIES === STEP_ENTRIES - 1) yield;
   }
+  let done = 0;
   for (const same of byName.values()) {
-    same.sort(shortestPathFirst);
-    if (same.length > 1) for (const note of same) note.link = distinguishingLink(note, same);
+    if (same.length > 1) {
+      same.sort(shortestPathFirst);
+      for (const note of same) note.link = distinguishingLink(note, same);
+    }
+    done += same.length;
+    if (done >= STEP_ENTRIES) {
+      done = 0;
+      yield;
+    }
   }
   // Searched on every key, so made fresh strings of their own: cut from the
   // listing's paths they stay slices of them, which V8 searched about six
   // times slower in the benchmark (tests/bench/noteFilter.mjs).
-  const lowered: string[] = JSON.parse(JSON.stringify(notes.map((note) => note.link.toLowerCase())));
-  notes.forEach((note, i) => (note.lowerLink = lowered[i]));
-  notes.sort((a, b) => b.modified - a.modified || shortestPathFirst(a, b));
+  for (let start = 0; start < notes.length; start += STEP_ENTRIES) {
+    const part = notes.slice(start, start + STEP_ENTRIES);
+    const lowered: string[] = JSON.parse(JSON.stringify(part.map((note) => note.link.toLowerCase())));
+    part.forEach((note, i) => (note.lowerLink = lowered[i]));
+    yield;
+  }
+  yield* sortInSteps(notes, (a, b) => b.modified - a.modified || shortestPathFirst(a, b));
   return { root: prefix.slice(0, -1) || '/', notes, byName };
 }
 
@@ -168,3 +189,36 @@ export interface VaultNotes {
 }
 
 export const noVaultNotes: VaultNotes = Object.freeze({ root: null, files: [] });
+
+/**
+ * VaultNotes as a worker is sent them: the paths in one text and the times in
+ * one array. A message of 100,000 small objects is copied object by object on
+ * the page's thread, for longer than a frame; two flat values are copied whole.
+ */
+export interface PackedVaultNotes {
+  root: string | null;
+  /** The paths, each ended by NUL, which no path holds. */
+  paths: string;
+  modified: Float64Array;
+}
+
+export function packVaultNotes({ root, files }: VaultNotes): PackedVaultNotes {
+  let paths = '';
+  const modified = new Float64Array(files.length);
+  for (let i = 0; i < files.length; i++) {
+    paths += files[i].path + '\0';
+    modified[i] = files[i].modified ?? 0;
+  }
+  return { root, paths, modified };
+}
+
+export function unpackVaultNotes({ root, paths, modified }: PackedVaultNotes): VaultNotes {
+  const files: { path: string; modified: number }[] = [];
+  let start = 0;
+  for (let i = 0; i < modified.length; i++) {
+    const end = paths.indexOf('\0', start);
+    files.push({ path: paths.slice(start, end), modified: modified[i] });
+    start = end + 1;
+  }
+  return { root, files };
+}

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef } from 'react';
 import {
   getVaultRoot,
-  listVaultFiles,
+  listVaultBatches,
   onVaultChanged,
   pickFolder,
   searchVault,
@@ -9,7 +9,8 @@ import {
   watchVault,
   type VaultEntry,
 } from './vaultCommands';
-import { canSearch, initialVaultState, vaultReducer, type VaultState } from './vaultState';
+import { runInSlices } from '../base/timeSlices';
+import { canSearch, initialVaultState, parseListing, vaultReducer, type VaultState } from './vaultState';
 
 export interface VaultActions {
   choose(): void;
@@ -38,7 +39,8 @@ export function useVault(): [VaultState, VaultActions] {
     dispatch({ type: 'listing', ticket });
     let files: VaultEntry[];
     try {
-      files = await listVaultFiles(root);
+      // Read between frames: a listing can hold 100,000 entries.
+      files = await runInSlices(parseListing(await listVaultBatches(root)));
     } catch {
       if (onFailure === 'keep') return;
       files = [];

@@ -28,8 +28,13 @@ export async function setVaultRoot(root: string): Promise<void> {
   await invoke('set_vault_root', { root });
 }
 
-export function listVaultFiles(root: string): Promise<VaultEntry[]> {
-  return invoke<VaultEntry[]>('list_vault_files', { root });
+/**
+ * The listing of `list_vault_files` as text, a line of JSON per batch of
+ * entries (parseListing in vaultState.ts reads it): as one array, a vault of
+ * 100,000 notes became objects in one go on the page's thread.
+ */
+export function listVaultBatches(root: string): Promise<string> {
+  return invoke<string>('list_vault_batches', { root });
 }
 
 /** Makes a new empty note at `path`: true when made, false when something already has that name. */

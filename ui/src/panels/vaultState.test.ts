@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { runToEnd } from '../base/timeSlices';
 import type { SearchHit, VaultEntry } from './vaultCommands';
 import type { VaultChanges } from './vaultCommands';
 import {
@@ -7,6 +8,7 @@ import {
   indexNames,
   initialVaultState,
   mergeVaultChanges,
+  parseListing,
   shortenRoot,
   vaultReducer,
   type VaultEvent,
@@ -85,6 +87,52 @@ describe('vaultReducer', () => {
     expect(found.results).toBe(hits);
     expect(vaultReducer(found, { type: 'root', root: '/other' })).toMatchObject({ results: hits, filter: 'ab', root: '/other' });
     expect(vaultReducer(found, { type: 'filter', text: 'a' })).toMatchObject({ results: null, filter: 'a' });
+  });
+});
+
+describe('filterFiles narrowing from earlier texts', () => {
+  // Names where a text's match set is not its prefix's: "ab" and "xab" share
+  // names, and a text typed in the middle ("aXb" after "ab") must not narrow from "ab".
+  const names = ['ab.md', 'xab.md', 'AXB.md', 'b-a.md', 'Xa-b.md', 'abab.md', 'ba.md', 'x.md', 'ÀB.md', 'àbx.md'];
+  const naive = (filter: string) => names.filter((n) => n.toLowerCase().includes(filter.toLowerCase()));
+
+  it.each([
+    ['typing a word and taking it back', ['a', 'ab', 'aba', 'abab', 'aba', 'ab', 'a', '']],
+    ['a key typed before what was there', ['b', 'ab', 'xab', 'ab', 'b']],
+    ['a key typed in the middle', ['ab', 'axb', 'ab', 'a.b']],
+    ['case and accents', ['À', 'àB', 'ÀBX', 'a', 'A']],
+    ['more texts than are remembered', Array.from({ length: 40 }, (_, i) => ['a', 'b', 'x', 'ab', 'ba', '.md'][i % 6] + (i % 4 === 0 ? '' : 'b'))],
+  ])('%s', (_what, typed) => {
+    const index = indexNames(names.map((n) => entry(`/v/${n}`)));
+    for (const filter of typed) expect(filterFiles(index, filter).map((e) => e.name), filter).toEqual(naive(filter));
+  });
+
+  it('filters a merged listing by its names, not the ones before the merge', () => {
+    const files = ['alpha.md', 'beta.md', 'gamma.md'].map((n) => entry(`/v/${n}`));
+    const before = indexNames(files);
+    expect(filterFiles(before, 'a').map((e) => e.name)).toEqual(['alpha.md', 'beta.md', 'gamma.md']);
+    const merged = mergeVaultChanges(files, [entry('/v/Delta.md'), entry('/v/zeta.md')], ['/v/gamma.md']);
+    expect(filterFiles(indexNames(merged), 'a').map((e) => e.name)).toEqual(['alpha.md', 'beta.md', 'Delta.md', 'zeta.md']);
+    expect(filterFiles(indexNames(merged), 'ELT').map((e) => e.name)).toEqual(['Delta.md']);
+  });
+});
+
+describe('parseListing', () => {
+  const text = (batches: VaultEntry[][]) => batches.map((batch) => JSON.stringify(batch) + '\n').join('');
+
+  it.each<[string, VaultEntry[][]]>([
+    ['an empty listing', []],
+    ['one batch', [[entry('/v/a.md'), entry('/v/B.md')]]],
+    ['several batches, one of them empty', [[entry('/v/a.md')], [], [entry('/v/b\nc.md'), entry('/v/"q".md')], [entry('/v/z.md')]]],
+  ])('reads %s in order', (_what, batches) => {
+    const files = runToEnd(parseListing(text(batches)));
+    expect(files).toEqual(batches.flat());
+    // The names are indexed on the way, so the pane finds them ready.
+    expect(indexNames(files).files).toBe(files);
+  });
+
+  it('fails on a text that is not a listing, so the caller keeps what it had', () => {
+    expect(() => runToEnd(parseListing('[{"path":"/v/a.md"\n'))).toThrow();
   });
 });
 

@@ -1,3 +1,4 @@
+import { runToEnd, STEP_ENTRIES, type Sliced } from '../base/timeSlices';
 import type { SearchHit, VaultChanges, VaultEntry } from './vaultCommands';
 
 /**
@@ -87,7 +88,8 @@ const byLowerName = (a: { key: string }, b: { key: string }) => (a.key < b.key ?
  * order (by lower-cased name; equal names in the order they came). One pass
  * over the listing and a sort of the batch only: a vault of tens of thousands
  * of files takes a batch of a thousand within one frame. A path added again
- * replaces its entry.
+ * replaces its entry. The listing's lower-cased names are reused, and the
+ * merged listing's kept for the filter.
  */
 export function mergeVaultChanges(files: VaultEntry[], added: VaultEntry[], removed: string[]): VaultEntry[] {
   if (added.length === 0 && removed.length === 0) return files;
@@ -98,19 +100,30 @@ export function mergeVaultChanges(files: VaultEntry[], added: VaultEntry[], remo
     latest.set(entry.path, entry);
   }
   const incoming = [...latest.values()].map((entry) => ({ entry, key: entry.name.toLowerCase() })).sort(byLowerName);
+  const known = nameIndexes.get(files);
+  const lowerNames = known !== undefined && known.files === files ? known.lowerNames : null;
   const merged: VaultEntry[] = [];
+  const mergedNames: string[] = [];
   let next = 0;
-  for (const entry of files) {
+  for (let i = 0; i < files.length; i++) {
+    const entry = files[i];
     if (dropped.has(entry.path)) continue;
-    if (next < incoming.length) {
-      const key = entry.name.toLowerCase();
-      // Equal names keep the listed entry first: the host's sort is stable.
-      while (next < incoming.length && incoming[next].key < key) merged.push(incoming[next++].entry);
+    const key = lowerNames ? lowerNames[i] : entry.name.toLowerCase();
+    // Equal names keep the listed entry first: the host's sort is stable.
+    while (next < incoming.length && incoming[next].key < key) {
+      mergedNames.push(incoming[next].key);
+      merged.push(incoming[next++].entry);
     }
     merged.push(entry);
+    mergedNames.push(key);
   }
-  while (next < incoming.length) merged.push(incoming[next++].entry);
-  return merged.length === files.length && merged.every((entry, i) => entry === files[i]) ? files : merged;
+  while (next < incoming.length) {
+    mergedNames.push(incoming[next].key);
+    merged.push(incoming[next++].entry);
+  }
+  if (merged.length === files.length && merged.every((entry, i) => entry === files[i])) return files;
+  if (!merged.some((entry) => entry.isDir)) nameIndexes.set(merged, { files: merged, lowerNames: mergedNames, recent: new Map() });
+  return merged;
 }
 
 /** Whether Enter in the search box searches the files' text. */
@@ -122,21 +135,78 @@ export function canSearch(state: VaultState): boolean {
 export interface NameIndex {
   files: VaultEntry[];
   lowerNames: string[];
+  /** Positions in `files` of the names holding a lower-cased filter text, for the last few texts typed. */
+  recent: Map<string, { positions: number[]; shown: VaultEntry[] }>;
 }
 
+// Each listing's index, made once: while the listing is read (parseListing)
+// or merged, never again when the pane draws.
+const nameIndexes = new WeakMap<readonly VaultEntry[], NameIndex>();
+
+// Enough for a word typed and taken back a letter at a time.
+const recentFilters = 16;
+
+/** The index of `entries`: the one made with the listing, or made now. */
 export function indexNames(entries: VaultEntry[]): NameIndex {
-  const files = entries.filter((entry) => !entry.isDir);
-  return { files, lowerNames: files.map((entry) => entry.name.toLowerCase()) };
+  return nameIndexes.get(entries) ?? runToEnd(nameIndexSteps(entries));
+}
+
+/** indexNames in steps, for a listing being read. */
+export function* nameIndexSteps(entries: VaultEntry[]): Sliced<NameIndex> {
+  const files = entries.some((entry) => entry.isDir) ? entries.filter((entry) => !entry.isDir) : entries;
+  const lowerNames = new Array<string>(files.length);
+  for (let i = 0; i < files.length; i++) {
+    lowerNames[i] = files[i].name.toLowerCase();
+    if (i % STEP_ENTRIES === STEP_ENTRIES - 1) yield;
+  }
+  const index: NameIndex = { files, lowerNames, recent: new Map() };
+  nameIndexes.set(entries, index);
+  return index;
+}
+
+/**
+ * The listing as list_vault_batches sends it, a line of JSON per batch of
+ * entries, read a batch per step; the names are indexed for the filter on
+ * the way. An empty text is an empty listing.
+ */
+export function* parseListing(text: string): Sliced<VaultEntry[]> {
+  const files: VaultEntry[] = [];
+  for (let start = 0; start < text.length; ) {
+    const newline = text.indexOf('\n', start);
+    const end = newline < 0 ? text.length : newline;
+    if (end > start) {
+      const batch = JSON.parse(text.slice(start, end)) as VaultEntry[];
+      for (const entry of batch) files.push(entry);
+      yield;
+    }
+    start = end + 1;
+  }
+  yield* nameIndexSteps(files);
+  return files;
 }
 
 /** The files whose name contains the filter text, in any case; all of them for an empty filter. */
 export function filterFiles(index: NameIndex, filter: string): VaultEntry[] {
   if (filter === '') return index.files;
   const wanted = filter.toLowerCase();
-  const shown: VaultEntry[] = [];
-  for (let i = 0; i < index.files.length; i++) {
-    if (index.lowerNames[i].includes(wanted)) shown.push(index.files[i]);
+  const known = index.recent.get(wanted);
+  if (known) return known.shown;
+  // A name holding the text holds every part of it: the shortest list found
+  // for a part (the text before the last key, mostly) is all there is to search.
+  let candidates: number[] | null = null;
+  for (const [text, found] of index.recent) {
+    if (wanted.includes(text) && (candidates === null || found.positions.length < candidates.length)) candidates = found.positions;
   }
+  const positions: number[] = [];
+  const { lowerNames } = index;
+  if (candidates === null) {
+    for (let i = 0; i < lowerNames.length; i++) if (lowerNames[i].includes(wanted)) positions.push(i);
+  } else {
+    for (const i of candidates) if (lowerNames[i].includes(wanted)) positions.push(i);
+  }
+  const shown = positions.map((i) => index.files[i]);
+  if (index.recent.size >= recentFilters) index.recent.delete(index.recent.keys().next().value!);
+  index.recent.set(wanted, { positions, shown });
   return shown;
 }
 

@@ -1,4 +1,4 @@
-import type { VaultNotes } from '../base/noteIndex';
+import { packVaultNotes, type VaultNotes } from '../base/noteIndex';
 import type { PatchRendererState, RenderResponse, WorkerAnswer, WorkerRequest } from './renderPatches';
 
 /**
@@ -133,7 +133,8 @@ export function workerRenderer(makeWorker: WorkerFactory = moduleWorker, idleMs 
       waiting.set(id, { source, documentPath, notes, resolve });
       const changed = notes !== sentNotes;
       sentNotes = notes;
-      target.postMessage({ id, source, base, documentPath, ...(changed ? { notes } : {}) } satisfies WorkerRequest);
+      // 100,000 notes as objects take seconds to copy on the page's thread; packed, a few milliseconds.
+      target.postMessage({ id, source, base, documentPath, ...(changed ? { packedNotes: packVaultNotes(notes) } : {}) } satisfies WorkerRequest);
     });
   };
 }

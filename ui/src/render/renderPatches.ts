@@ -1,4 +1,4 @@
-import { buildNoteIndex, emptyNoteIndex, type VaultNotes } from '../base/noteIndex';
+import { buildNoteIndex, emptyNoteIndex, packVaultNotes, unpackVaultNotes, type PackedVaultNotes, type VaultNotes } from '../base/noteIndex';
 import { describePatch, type BlockPatch } from './blockPatch';
 import { createBlocksRenderer } from './renderBlocks';
 
@@ -59,21 +59,32 @@ export function createPatchRenderer(from?: PatchRendererState): PatchRenderer {
   return Object.assign(render, { state: (): PatchRendererState => ({ lastId, lastKeys, notes: lastNotes }) });
 }
 
+/** A render request as it travels to the worker: the notes packed (see `packVaultNotes`). */
+export type WireRenderRequest = Omit<RenderRequest, 'notes'> & { packedNotes?: PackedVaultNotes };
+
+/** A renderer's state as it travels between workers, its notes packed likewise. */
+export type WireRendererState = Omit<PatchRendererState, 'notes'> & { packedNotes?: PackedVaultNotes };
+
 /** Page to worker: a render, or the worker's state asked for (`release`), or handed to a new worker (`restore`). */
-export type WorkerRequest = RenderRequest | { release: true } | { restore: PatchRendererState };
+export type WorkerRequest = WireRenderRequest | { release: true } | { restore: WireRendererState };
 
 /** Worker to page: a rendering, or its state as asked for by `release`. */
-export type WorkerAnswer = RenderResponse | { released: PatchRendererState };
+export type WorkerAnswer = RenderResponse | { released: WireRendererState };
 
 /** The worker's side of the exchange: answers each request, nothing for a `restore`. */
 export function createWorkerHandler(): (request: WorkerRequest) => WorkerAnswer | undefined {
   let render = createPatchRenderer();
   return (request) => {
-    if ('release' in request) return { released: render.state() };
+    if ('release' in request) {
+      const { notes, ...rest } = render.state();
+      return { released: { ...rest, ...(notes ? { packedNotes: packVaultNotes(notes) } : {}) } };
+    }
     if ('restore' in request) {
-      render = createPatchRenderer(request.restore);
+      const { packedNotes, ...rest } = request.restore;
+      render = createPatchRenderer({ ...rest, ...(packedNotes ? { notes: unpackVaultNotes(packedNotes) } : {}) });
       return undefined;
     }
-    return render(request);
+    const { packedNotes, ...rest } = request;
+    return render(packedNotes ? { ...rest, notes: unpackVaultNotes(packedNotes) } : rest);
   };
 }

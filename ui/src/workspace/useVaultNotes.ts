@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef } from 'react';
-import { buildNoteIndex, type NoteIndex, type VaultNotes } from '../base/noteIndex';
+import { emptyNoteIndex, noteIndexSteps, type NoteIndex, type VaultNotes } from '../base/noteIndex';
+import { useSlicedMemo } from '../base/useSlicedMemo';
 import type { VaultActions } from '../panels/useVault';
 import type { VaultState } from '../panels/vaultState';
 
@@ -18,10 +19,18 @@ export function useVaultNotes(
   // found before; the same notes keep the same identity, so the preview is
   // not rendered again and the index not rebuilt for nothing.
   const lastFiles = useRef(state.files);
-  if (lastFiles.current !== state.files && !sameListing(lastFiles.current, state.files)) lastFiles.current = state.files;
+  // Each listing is compared once: the workspace draws again on every key
+  // typed in the filter, and comparing 100,000 paths each time was felt.
+  const compared = useRef(state.files);
+  if (compared.current !== state.files) {
+    compared.current = state.files;
+    if (!sameListing(lastFiles.current, state.files)) lastFiles.current = state.files;
+  }
   const files = lastFiles.current;
   const vaultNotes = useMemo<VaultNotes>(() => ({ root, files }), [root, files]);
-  const noteIndex = useMemo(() => buildNoteIndex(root, files), [root, files]);
+  // Built between frames: on a vault of 100,000 notes it takes longer than
+  // one, and links resolve against the previous listing's index meanwhile.
+  const noteIndex = useSlicedMemo(() => noteIndexSteps(root, files), [root, files], emptyNoteIndex);
 
   const first = useRef(true);
   useEffect(() => {

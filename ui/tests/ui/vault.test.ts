@@ -41,7 +41,7 @@ describe('vault pane', { timeout: 90_000 }, () => {
   });
 
   it('shows an empty list, and no error, when the listing fails', async () => {
-    const page = await start({ failures: { list_vault_files: 'Permission denied (os error 13)' } });
+    const page = await start({ failures: { list_vault_batches: 'Permission denied (os error 13)' } });
     await poll(() => page.locator('.vault-list .pane-empty').textContent()).toBe('No markdown files in this folder.');
     expect(await page.locator('.app').textContent()).not.toContain('Permission denied');
   });
@@ -132,7 +132,7 @@ describe('vault pane', { timeout: 90_000 }, () => {
     await poll(() => fileNames(page)).toEqual(['Ideas-ready.md', 'monday.md', 'README.md']);
     const host = await page.evaluate(() => window.__fakeHost.state);
     const watched = host.shellCalls.find((c) => c.op === 'watch_vault');
-    const listed = host.calls.find((c) => c.command === 'list_vault_files');
+    const listed = host.calls.find((c) => c.command === 'list_vault_batches');
     expect(watched?.args).toEqual({ root: '/vault' });
     expect(watched!.at).toBeLessThan(listed!.at);
 
@@ -141,7 +141,7 @@ describe('vault pane', { timeout: 90_000 }, () => {
     await emit({ root: '/vault', added: [entry('/vault/daily/tuesday.md'), entry('/vault/Archive.md')], removed: ['/vault/README.md'], rescanning: false });
     await poll(() => fileNames(page)).toEqual(['Archive.md', 'Ideas-ready.md', 'monday.md', 'tuesday.md']);
     // Applied to the listing shown, without reading the folder again.
-    expect((await calls(page)).filter((c) => c === 'list_vault_files')).toHaveLength(1);
+    expect((await calls(page)).filter((c) => c === 'list_vault_batches')).toHaveLength(1);
 
     // A batch for a folder no longer shown changes nothing.
     await emit({ root: '/elsewhere', added: [entry('/elsewhere/x.md')], removed: [], rescanning: false });

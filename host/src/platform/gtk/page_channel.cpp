@@ -8,6 +8,7 @@
 
 #include "bridge/message.hpp"
 #include "commands/result.hpp"
+#include "commands/unicode.hpp"
 #include "platform/gtk/spell_checking.hpp"
 #include "platform/page_scripts.hpp"
 
@@ -153,6 +154,19 @@ Reply reply_to(WebKitScriptMessageReply* reply, JSCValue* value)
         if (!outcome) {
             webkit_script_message_reply_return_error_message(held->reply, outcome.error().c_str());
             return;
+        }
+        if (outcome->is_string()) {
+            // A long text (a vault's listing is megabytes) is handed over as
+            // it is: parsed as JSON it would cost the UI thread an escaped
+            // copy and a parse for nothing.
+            const auto& plain = outcome->get_ref<const std::string&>();
+            if (commands::is_valid_utf8(plain) && plain.find('\0') == std::string::npos) {
+                g_autoptr(GBytes) bytes = g_bytes_new(plain.data(), plain.size());
+                JSCValue* result = jsc_value_new_string_from_bytes(held->context, bytes);
+                webkit_script_message_reply_return_value(held->reply, result);
+                g_object_unref(result);
+                return;
+            }
         }
         std::string text;
         try {

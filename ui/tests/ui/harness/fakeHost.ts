@@ -308,6 +308,13 @@ export function installFakeHost(setup: FakeHostSetup): void {
           modified: setup.modified?.[p] ?? 0,
         }));
     },
+    // Two entries a line, so a listing of a few files comes in several batches.
+    list_vault_batches: (args) => {
+      const entries = (commands.list_vault_files(args) as unknown[]).map((entry) => JSON.stringify(entry));
+      let text = '';
+      for (let i = 0; i < entries.length; i += 2) text += `[${entries.slice(i, i + 2).join(',')}]\n`;
+      return text;
+    },
     create_note: (args) => {
       const path = text(args, 'path', 'create_note');
       if (path in state.files) return false;
