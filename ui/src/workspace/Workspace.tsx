@@ -44,6 +44,7 @@ import { useVault } from '../panels/useVault';
 import { createNote } from '../panels/vaultCommands';
 import type { WikiLinkClick } from '../render/PreviewPane';
 import { linkAction } from '../render/previewLinks';
+import { previewWithheld, previewWithheldMessage } from '../render/previewLimit';
 import { activeTab } from '../documents/workspaceState';
 import { Toolbar } from './Toolbar';
 import { TabBar } from './TabBar';
@@ -130,11 +131,18 @@ export function Workspace() {
   });
 
   const active = docs.active;
+  // A document too large to preview is shown in the editor alone, whatever
+  // the view mode; the mode comes back with the next document that fits.
+  const withheld = previewWithheld(active.content);
   // Focus mode is for writing, so it shows the editor even when the view mode has none.
-  const showEditor = viewMode !== 'preview' || focusMode;
+  const showEditor = viewMode !== 'preview' || focusMode || withheld;
   // In a row too narrow for both, the split's preview gives way to the editor; the view mode stays.
   const previewYielded = viewMode === 'split' && !panes.preview;
-  const showPreview = viewMode !== 'editor' && !focusMode && !previewYielded;
+  const showPreview = viewMode !== 'editor' && !focusMode && !previewYielded && !withheld;
+  const previewWanted = viewMode !== 'editor' && !focusMode;
+  useEffect(() => {
+    if (withheld && previewWanted) show(previewWithheldMessage);
+  }, [withheld, previewWanted, active.id, show]);
   const { editorRef, focusEditor } = useEditorFocus({
     editor,
     activeId: active.id,
@@ -443,7 +451,7 @@ export function Workspace() {
           </PaneBoundary>
         )}
         {panes.shown.outline && <PaneHandle label="Resize Outline" pane="left" {...panes.handle('outline')} />}
-        <div className={`panes pane-${viewMode}${previewYielded ? ' preview-yielded' : ''}`}>
+        <div className={`panes pane-${withheld ? 'editor' : viewMode}${previewYielded && !withheld ? ' preview-yielded' : ''}`}>
           {showEditor && (
             <div className="editor-container">
               {!active.diskChange && active.filePath !== undefined && originalOf(active.filePath) !== null && (
