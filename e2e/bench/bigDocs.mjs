@@ -121,7 +121,11 @@ async function measure(label, bytes) {
   try {
     await eventually(() => driver.executeScript('return !!document.querySelector(".cm-content")'), 60_000);
     await sleep(1500);
-    const t0 = await inPage(driver, probe, name, headings);
+    // The floor: the longest hold of the idle window, the same ticker, the same load.
+    const idleFrom = await inPage(driver, probe, name, headings);
+    await sleep(3000);
+    result.floor = longest(await driver.executeScript('return window.__big.gaps'), idleFrom);
+    const t0 = await driver.executeScript('return performance.now()');
     await driver.executeScript(`window.__velloranEvents.dispatch('file://open-external', [arguments[0]])`, file);
     const big = bytes >= 50 * MB;
     const signs = big ? ['text'] : ['text', 'outline', 'preview'];
@@ -137,7 +141,7 @@ async function measure(label, bytes) {
     result.toasts = seen.toasts;
     result.previewShown = await driver.executeScript('return !!document.querySelector(".preview-pane")');
     if (process.env.GAPS) {
-      console.log(`${label} shown ${JSON.stringify(result.opened)}`);
+      console.log(`${label} shown ${JSON.stringify(result.opened)}; idle floor ${result.floor.toFixed(0)} ms, longest after text ${result.pauseAfterText.toFixed(0)} ms (${(result.pauseAfterText / result.floor).toFixed(1)}x)`);
       console.log(`${label} gaps over 100 ms (end, length): ${seen.gaps.filter(([, g]) => g > 100).map(([e, g]) => `${(e - t0).toFixed(0)}:${g.toFixed(0)}`).join(' ')}`);
     }
     if (process.env.OPEN_ONLY) return result;
@@ -232,7 +236,7 @@ for (const [label, bytes] of all.filter(([n]) => !wanted || wanted.includes(n.re
 if (process.env.OPEN_ONLY) process.exit(0);
 const fmt = (n) => (n === undefined ? '-' : Number.isFinite(n) ? `${n.toFixed(0)} ms` : 'never');
 console.log('== Big documents handed to a fresh window (split view, outline open)');
-console.log('size    text      outline   preview   longest pause after text   key p50/p95        key after Ctrl+S p50/p95   save:plain p50  saved  journal   replace all  pause  load');
+console.log('size    text      outline   preview   longest pause after text (idle floor)   key p50/p95        key after Ctrl+S p50/p95   save:plain p50  saved  journal   replace all  pause  load');
 for (const r of results) {
   console.log(
     [
@@ -240,7 +244,7 @@ for (const r of results) {
       fmt(r.opened.text).padStart(8),
       fmt(r.opened.outline).padStart(9),
       fmt(r.opened.preview).padStart(9),
-      fmt(r.pauseAfterText).padStart(26),
+      `${fmt(r.pauseAfterText)} (${fmt(r.floor)})`.padStart(37),
       `${ms(r.plain.p50)} ${ms(r.plain.p95)}`.padStart(18),
       `${ms(r.saving.p50)} ${ms(r.saving.p95)}`.padStart(26),
       (r.saving.p50 / r.plain.p50).toFixed(2).padStart(15),

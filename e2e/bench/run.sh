@@ -8,7 +8,9 @@
 # later start handing its document to the running window against a cold
 # start, then a 1 MB
 # document with 300 pictures from the disk against the same text, each in
-# its own X server. Prints figures only; the
+# its own X server, then documents of 1, 10 and 50 MB (opening, the longest
+# hold of the page afterwards against the idle window's, a key during a save,
+# the journal, Replace all). Prints figures only; the
 # load average goes with every table.
 # BENCH_BUDGET_S (default 300) caps the typing time per document; KEYSTROKES
 # (default 200) sets the keys per document.
@@ -32,7 +34,7 @@ done
 
 cd "$root"
 status=0
-for script in typing stress preview panels editorTools recovery journal secondStart localImages; do
+for script in typing stress preview panels editorTools recovery journal secondStart localImages bigDocs; do
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
   xvfb-run -a -s "-screen 0 1600x1000x24" node "e2e/bench/$script.mjs" || status=1
 done

@@ -141,7 +141,18 @@ export function Workspace() {
   const showPreview = viewMode !== 'editor' && !focusMode && !previewYielded && !withheld;
   const previewWanted = viewMode !== 'editor' && !focusMode;
   useEffect(() => {
-    if (withheld && previewWanted) show(previewWithheldMessage);
+    if (!withheld || !previewWanted) return;
+    // Said once the document is on screen: opening one this large holds the
+    // page for longer than a toast lasts, and a toast shown before that was
+    // gone by the time the page drew again.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => show(previewWithheldMessage));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
   }, [withheld, previewWanted, active.id, show]);
   const { editorRef, focusEditor } = useEditorFocus({
     editor,
