@@ -18,4 +18,5 @@ import './shared_program/typing_stress.mjs';
 import './shared_program/vimKeys.mjs';
 import './shared_program/keyboard.mjs';
 import './shared_program/file_history.mjs';
+import './shared_program/bigDocuments.mjs';
 import './shared_program/window_security.mjs';

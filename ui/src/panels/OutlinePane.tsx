@@ -3,6 +3,7 @@ import type { TextEdit } from '../editor/editLog';
 import { Icon } from '../base/Icon';
 import type { OutlineEntry } from './outlineScan';
 import { useOutline } from './useOutline';
+import { VirtualList } from './VirtualList';
 import './panes.css';
 import './outline.css';
 
@@ -60,21 +61,36 @@ interface OutlineListProps {
   onPick: (entry: OutlineEntry) => void;
 }
 
+/**
+ * Past this many headings only the rows near the view are drawn. Every row
+ * drawn costs its layout: a 10 MB document's 13,000 headings held the page
+ * for seconds when its outline first showed, and a 50 MB one's for a minute.
+ */
+export const VIRTUAL_OUTLINE_FROM = 500;
+/** The height of a row while the list is drawn in part (`.outline-list.virtual`); one height for every level. */
+const virtualRowHeight = 32;
+
 const OutlineList = memo(function OutlineList({ entries, highlighted, onPick }: OutlineListProps) {
+  const row = (entry: OutlineEntry) => (
+    <button
+      className={`outline-item outline-level-${entry.level}${entry.id === highlighted ? ' active' : ''}`}
+      title={entry.text}
+      onClick={() => onPick(entry)}
+    >
+      <span className="outline-marker">{'#'.repeat(entry.level)}</span>
+      <span className="outline-text">{entry.text}</span>
+    </button>
+  );
+  if (entries.length >= VIRTUAL_OUTLINE_FROM) {
+    return <VirtualList className="outline-list virtual" items={entries} itemKey={entryKey} renderItem={row} rowHeight={virtualRowHeight} />;
+  }
   return (
     <ul className="outline-list">
       {entries.map((entry) => (
-        <li key={entry.id}>
-          <button
-            className={`outline-item outline-level-${entry.level}${entry.id === highlighted ? ' active' : ''}`}
-            title={entry.text}
-            onClick={() => onPick(entry)}
-          >
-            <span className="outline-marker">{'#'.repeat(entry.level)}</span>
-            <span className="outline-text">{entry.text}</span>
-          </button>
-        </li>
+        <li key={entry.id}>{row(entry)}</li>
       ))}
     </ul>
   );
 });
+
+const entryKey = (entry: OutlineEntry) => entry.id;

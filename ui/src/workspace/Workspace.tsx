@@ -44,6 +44,7 @@ import { useVault } from '../panels/useVault';
 import { createNote } from '../panels/vaultCommands';
 import type { WikiLinkClick } from '../render/PreviewPane';
 import { linkAction } from '../render/previewLinks';
+import { previewWithheld, previewWithheldMessage } from '../render/previewLimit';
 import { activeTab } from '../documents/workspaceState';
 import { Toolbar } from './Toolbar';
 import { TabBar } from './TabBar';
@@ -137,11 +138,29 @@ export function Workspace() {
   });
 
   const active = docs.active;
+  // A document too large to preview is shown in the editor alone, whatever
+  // the view mode; the mode comes back with the next document that fits.
+  const withheld = previewWithheld(active.content);
   // Focus mode is for writing, so it shows the editor even when the view mode has none.
-  const showEditor = viewMode !== 'preview' || focusMode;
+  const showEditor = viewMode !== 'preview' || focusMode || withheld;
   // In a row too narrow for both, the split's preview gives way to the editor; the view mode stays.
   const previewYielded = viewMode === 'split' && !panes.preview;
-  const showPreview = viewMode !== 'editor' && !focusMode && !previewYielded;
+  const showPreview = viewMode !== 'editor' && !focusMode && !previewYielded && !withheld;
+  const previewWanted = viewMode !== 'editor' && !focusMode;
+  useEffect(() => {
+    if (!withheld || !previewWanted) return;
+    // Said once the document is on screen: opening one this large holds the
+    // page for longer than a toast lasts, and a toast shown before that was
+    // gone by the time the page drew again.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => show(previewWithheldMessage));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [withheld, previewWanted, active.id, show]);
   const { editorRef, focusEditor } = useEditorFocus({
     editor,
     activeId: active.id,
@@ -463,7 +482,7 @@ export function Workspace() {
           </PaneBoundary>
         )}
         {panes.shown.outline && <PaneHandle label="Resize Outline" pane="left" {...panes.handle('outline')} />}
-        <div className={`panes pane-${viewMode}${previewYielded ? ' preview-yielded' : ''}`}>
+        <div className={`panes pane-${withheld ? 'editor' : viewMode}${previewYielded && !withheld ? ' preview-yielded' : ''}`}>
           {showEditor && (
             <div className="editor-container">
               {!active.diskChange && active.filePath !== undefined && originalOf(active.filePath) !== null && (

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { countWords, readingTime, textStats } from './textStats';
+import { countWords, readingTime, textStats, WordCounter } from './textStats';
 
 // The counting rule written the obvious way; the one-pass counter must agree with it.
 function wordsByRemoval(text: string): number {
@@ -39,6 +39,31 @@ describe('countWords', () => {
       for (let n = next() % 16; n > 0; n--) text += pieces[next() % pieces.length];
       expect(countWords(text), JSON.stringify(text)).toBe(wordsByRemoval(text));
     }
+  });
+});
+
+describe('WordCounter in slices', () => {
+  // Slices that end inside a word, inside inline code, at a fence's edge and
+  // between ranges must give what one pass gives.
+  const text = `alpha be\`ta ga\`mma ${fence}\nskip me\n${fence}delta  \u00a0ep\`si\nlon\` zeta ${fence}x${fence}eta \`theta`;
+
+  it.each([1, 2, 3, 5, 7, 11, 31])('counts the same %i characters at a time', (chars) => {
+    const counter = new WordCounter(text);
+    let slices = 0;
+    while (!counter.count(chars)) slices++;
+    expect(counter.words).toBe(countWords(text));
+    expect(counter.words).toBe(wordsByRemoval(text));
+    // It did stop and go on.
+    expect(slices).toBeGreaterThan(0);
+  });
+
+  it('is done at once on an empty text and counts nothing more when asked again', () => {
+    const empty = new WordCounter('');
+    expect(empty.count(1)).toBe(true);
+    const counter = new WordCounter('one two');
+    while (!counter.count(2));
+    expect(counter.count(2)).toBe(true);
+    expect(counter.words).toBe(2);
   });
 });
 

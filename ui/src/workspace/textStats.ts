@@ -51,37 +51,72 @@ function unfencedRanges(text: string): number[] {
  *
  * One pass over the text with no copies of it: the status bar runs this on
  * documents of a megabyte and more. Removed code joins what stood on either
- * side, as a plain removal would ("a`x`b" is one word).
+ * side, as a plain removal would ("a`x`b" is one word). The pass can stop
+ * and go on later (`count`), so a document of tens of megabytes is counted
+ * a slice at a time instead of in one hold of the page.
  */
-export function countWords(text: string): number {
-  const ranges = unfencedRanges(text);
-  // An opening backtick pairs with the next one left after the fences are
-  // gone; only the last one standing can be without a partner.
-  let lastBacktick = -1;
-  for (let r = ranges.length - 2; r >= 0 && lastBacktick < 0; r -= 2) {
-    const at = text.lastIndexOf('`', ranges[r + 1] - 1);
-    if (at >= ranges[r]) lastBacktick = at;
-  }
-  let words = 0;
-  let inWord = false;
-  let inCode = false;
-  for (let r = 0; r < ranges.length; r += 2) {
-    for (let i = ranges[r], end = ranges[r + 1]; i < end; i++) {
-      const code = text.charCodeAt(i);
-      if (code === BACKTICK && (inCode || i !== lastBacktick)) {
-        inCode = !inCode;
-        continue;
-      }
-      if (inCode) continue;
-      if (isWhiteSpace(code)) {
-        inWord = false;
-      } else if (!inWord) {
-        inWord = true;
-        words++;
-      }
+export class WordCounter {
+  words = 0;
+  private readonly ranges: number[];
+  private readonly lastBacktick: number;
+  private range = 0;
+  private at: number;
+  private inWord = false;
+  private inCode = false;
+
+  constructor(private readonly text: string) {
+    const ranges = unfencedRanges(text);
+    // An opening backtick pairs with the next one left after the fences are
+    // gone; only the last one standing can be without a partner.
+    let lastBacktick = -1;
+    for (let r = ranges.length - 2; r >= 0 && lastBacktick < 0; r -= 2) {
+      const at = text.lastIndexOf('`', ranges[r + 1] - 1);
+      if (at >= ranges[r]) lastBacktick = at;
     }
+    this.ranges = ranges;
+    this.lastBacktick = lastBacktick;
+    this.at = ranges.length > 0 ? ranges[0] : 0;
   }
-  return words;
+
+  /** Counts on over at most `chars` more characters; true once the whole text is counted. */
+  count(chars = Infinity): boolean {
+    const { text, ranges, lastBacktick } = this;
+    let { words, inWord, inCode, range: r, at: i } = this;
+    let budget = chars;
+    for (; r < ranges.length && budget > 0; r += 2) {
+      if (i < ranges[r]) i = ranges[r];
+      const end = Math.min(ranges[r + 1], i + budget);
+      budget -= end - i;
+      for (; i < end; i++) {
+        const code = text.charCodeAt(i);
+        if (code === BACKTICK && (inCode || i !== lastBacktick)) {
+          inCode = !inCode;
+          continue;
+        }
+        if (inCode) continue;
+        if (isWhiteSpace(code)) {
+          inWord = false;
+        } else if (!inWord) {
+          inWord = true;
+          words++;
+        }
+      }
+      if (i < ranges[r + 1]) break;
+    }
+    this.words = words;
+    this.inWord = inWord;
+    this.inCode = inCode;
+    this.range = r;
+    this.at = i;
+    return r >= ranges.length;
+  }
+}
+
+/** The words of `text`, counted in one go; see WordCounter. */
+export function countWords(text: string): number {
+  const counter = new WordCounter(text);
+  counter.count();
+  return counter.words;
 }
 
 const wordsPerMinute = 200;
@@ -102,8 +137,12 @@ export function readingTime(words: number): string {
   return `${hours}h ${rest}m`;
 }
 
-/** Everything the status bar shows about a text; characters are UTF-16 code units. */
-export function textStats(text: string): TextStats {
-  const words = countWords(text);
+/** Everything the status bar shows about a text of `words` words; characters are UTF-16 code units. */
+export function statsOf(text: string, words: number): TextStats {
   return { words, chars: text.length, readingTime: readingTime(words) };
+}
+
+/** Everything the status bar shows about a text. */
+export function textStats(text: string): TextStats {
+  return statsOf(text, countWords(text));
 }

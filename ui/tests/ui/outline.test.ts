@@ -33,6 +33,10 @@ const items = (page: Page) =>
   page.locator('.outline-item').evaluateAll((buttons) =>
     buttons.map((b) => [b.className, b.querySelector('.outline-marker')?.textContent, b.querySelector('.outline-text')?.textContent, b.getAttribute('title')]),
   );
+const scrollOutlineToEnd = (page: Page) =>
+  page.locator('.outline-list').evaluate((list) => {
+    list.scrollTop = list.scrollHeight;
+  });
 const highlighted = (page: Page) => page.locator('.outline-item.active .outline-text').textContent();
 
 describe('outline pane', { timeout: 90_000 }, () => {
@@ -86,6 +90,24 @@ describe('outline pane', { timeout: 90_000 }, () => {
     await page.keyboard.type('\n# The end');
     await poll(() => page.locator('.outline-pane .pane-count').textContent()).toBe('3001');
     // A heading caught half typed by the first scan is whole once typing rests.
-    await poll(() => page.locator('.outline-text').last().textContent()).toBe('The end');
+    await poll(async () => {
+      await scrollOutlineToEnd(page);
+      return page.locator('.outline-text').last().textContent();
+    }).toBe('The end');
+  });
+
+  it('draws only the rows near the view of a long outline, and a row far down still jumps to its line', async () => {
+    const long = Array.from({ length: 3000 }, (_, i) => `${'#'.repeat(1 + (i % 4))} Section ${i}\n\nSome words in section ${i}.\n`).join('\n');
+    const page = await openOutline(long);
+    await poll(() => page.locator('.outline-pane .pane-count').textContent()).toBe('3000');
+    expect(await page.locator('.outline-item').count()).toBeLessThan(100);
+    await scrollOutlineToEnd(page);
+    await poll(() => page.locator('.outline-text').last().textContent()).toBe('Section 2999');
+    // Every level gets one row height, or the rows drawn drift from where the scroll bar says they are.
+    const heights = await page.locator('.outline-list > li:not(.virtual-spacer)').evaluateAll((rows) => [...new Set(rows.map((r) => r.getBoundingClientRect().height))]);
+    expect(heights).toHaveLength(1);
+    await page.locator('.outline-item', { hasText: 'Section 2999' }).click();
+    // Section i's heading is on line 4i + 1 (counted from 1).
+    await poll(() => page.locator('.statusbar-cursor').textContent()).toBe('Ln 11997, Col 1');
   });
 });
