@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { describe, expect, it } from 'vitest';
-import { useRovingFocus } from './useRovingFocus';
+import { rovingStop, useRovingFocus } from './useRovingFocus';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -27,6 +27,7 @@ describe('one Tab stop for a bar', () => {
     await act(async () => root.render(<Bar count={3} note="a" />));
     const stops = () => Array.from(container.querySelectorAll('button'), (button) => button.tabIndex);
     expect(stops()).toEqual([0, -1, -1]);
+    expect(rovingStop(container)).toBe(container.querySelector('button'));
 
     // The bars render again on every key typed; rewriting an unchanged
     // tabindex restyles every button each time.

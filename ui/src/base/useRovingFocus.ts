@@ -27,8 +27,10 @@ export function useRovingFocus<T extends HTMLElement>(selector: string, current?
     // Writing the attribute, even unchanged, restyles the item and its icon;
     // the bars render again on every key typed.
     for (const item of all) {
-      const wanted = item === stop ? 0 : -1;
-      if (item.tabIndex !== wanted) item.tabIndex = wanted;
+      // The attribute, not the property: a button's is 0 with none written,
+      // and `rovingStop` finds the stop by the attribute.
+      const wanted = item === stop ? '0' : '-1';
+      if (item.getAttribute('tabindex') !== wanted) item.setAttribute('tabindex', wanted);
     }
   });
 
