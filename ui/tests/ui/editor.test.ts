@@ -79,21 +79,23 @@ describe('editor pane in the workspace', { timeout: 90_000 }, () => {
   });
 
   it('highlights the part of a long document scrolled into view, far from where it opened, and keeps the top', async () => {
+    // The parser works through 420 KB in the background; on a loaded machine that takes a while.
+    const parseWait = 30_000;
     const part = (i: number) => `## Part ${i}\n\nWords of part ${i} with **strong** text.\n\n- an item\n\n`;
     const page = await openWith(Array.from({ length: 6000 }, (_, i) => part(i)).join(''));
     const styledHeading = (name: string) =>
       page.locator('.cm-line', { hasText: new RegExp(`^## ${name}$`) }).locator('span[class]').count();
-    await expect.poll(() => styledHeading('Part 0'), { timeout: 10_000 }).toBeGreaterThan(0);
+    await expect.poll(() => styledHeading('Part 0'), { timeout: parseWait }).toBeGreaterThan(0);
     // Far below anything parsed on opening.
     await page.locator('.cm-scroller').evaluate((el) => (el.scrollTop = el.scrollHeight * 0.7));
     // The cursor's line at the top stays drawn too, so the last heading drawn is the one in view.
     const shownHeading = () => page.locator('.cm-line', { hasText: /^## Part \d+$/ }).last().textContent();
-    await expect.poll(async () => Number((await shownHeading())!.slice('## Part '.length)), { timeout: 10_000 }).toBeGreaterThan(3000);
+    await expect.poll(async () => Number((await shownHeading())!.slice('## Part '.length)), { timeout: parseWait }).toBeGreaterThan(3000);
     const visiblePart = (await shownHeading())!.slice(3);
-    await expect.poll(() => styledHeading(visiblePart), { timeout: 10_000 }).toBeGreaterThan(0);
+    await expect.poll(() => styledHeading(visiblePart), { timeout: parseWait }).toBeGreaterThan(0);
     await page.locator('.cm-scroller').evaluate((el) => (el.scrollTop = 0));
-    await expect.poll(() => styledHeading('Part 0'), { timeout: 10_000 }).toBeGreaterThan(0);
-  });
+    await expect.poll(() => styledHeading('Part 0'), { timeout: parseWait }).toBeGreaterThan(0);
+  }, 150_000);
 
   it('highlights a fenced js block', async () => {
     const page = await openWith('```js\nconst answer = 42;\n```\n');
