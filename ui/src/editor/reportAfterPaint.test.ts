@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { BEHIND_MS, MAX_WAIT_MS, PAUSE_MS, PaintedReport } from './reportAfterPaint';
+import { MAX_WAIT_MS, PAUSE_MS, PaintedReport } from './reportAfterPaint';
 
 describe('PaintedReport', () => {
   afterEach(() => {
@@ -78,56 +78,5 @@ describe('PaintedReport', () => {
     expect(report).toHaveBeenCalledTimes(2);
     await vi.runAllTimersAsync();
     expect(report).toHaveBeenCalledTimes(2);
-  });
-
-  describe('when frames come late', () => {
-    afterEach(() => {
-      vi.unstubAllGlobals();
-    });
-
-    /** Types a key every 80 ms for `ms`, frames coming `frameDelay` ms after each request; the times of the reports. */
-    async function typeFor(painted: PaintedReport, times: number[], ms: number) {
-      for (let at = 0; at < ms; at += 80) {
-        painted.request(false);
-        await vi.advanceTimersByTimeAsync(80);
-      }
-      return times;
-    }
-
-    it.each([
-      { frameDelay: 16, behind: false },
-      { frameDelay: 150, behind: true },
-    ])('frames $frameDelay ms after the key: reports wait for a pause: $behind', async ({ frameDelay, behind }) => {
-      vi.useFakeTimers();
-      vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => setTimeout(() => callback(0), frameDelay));
-      const times: number[] = [];
-      const painted = new PaintedReport(() => void times.push(Date.now()));
-      await typeFor(painted, times, 2000);
-      const lastKey = Date.now() - 80;
-      await vi.advanceTimersByTimeAsync(PAUSE_MS + frameDelay + 10);
-      const keys = Math.ceil(2000 / 80);
-      if (behind) {
-        // Keys go first: a report at least every MAX_WAIT_MS, not one a key.
-        expect(times.length).toBeLessThan(keys / 2);
-        for (let i = 1; i < times.length; i++) expect(times[i] - times[i - 1]).toBeLessThanOrEqual(MAX_WAIT_MS + frameDelay + 80);
-        expect(times[times.length - 1]).toBeGreaterThanOrEqual(lastKey + PAUSE_MS);
-      } else {
-        expect(times.length).toBe(keys);
-      }
-    });
-
-    it('reports each key again once frames have been on time for a while', async () => {
-      vi.useFakeTimers();
-      let frameDelay = 150;
-      vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => setTimeout(() => callback(0), frameDelay));
-      const times: number[] = [];
-      const painted = new PaintedReport(() => void times.push(Date.now()));
-      await typeFor(painted, times, 1000);
-      frameDelay = 16;
-      await vi.advanceTimersByTimeAsync(BEHIND_MS);
-      times.length = 0;
-      await typeFor(painted, times, 800);
-      expect(times.length).toBe(10);
-    });
   });
 });

@@ -13,15 +13,6 @@
 export const PAUSE_MS = 150;
 /** While keys keep coming, a report waits no longer than this after the key that started its wait. */
 export const MAX_WAIT_MS = 500;
-/**
- * A frame this late after the key that asked for a report means the page's
- * thread is not keeping up (a busy machine, a slow page): the work a report
- * sets off then lands on the next keys. For BEHIND_MS after such a frame,
- * every report waits for a pause in typing as a large text's does, so keys
- * go first and the reports catch up when typing rests.
- */
-export const LATE_FRAME_MS = 100;
-export const BEHIND_MS = 2000;
 
 interface Waiting {
   /** Set while the report waits for a pause rather than for the next frame. */
@@ -39,7 +30,6 @@ interface Waiting {
 export class PaintedReport {
   private waiting: Waiting | undefined;
   private lastRun = -Infinity;
-  private behindUntil = -Infinity;
 
   constructor(private readonly report: () => void) {}
 
@@ -61,15 +51,10 @@ export class PaintedReport {
     }
     const entry: Waiting = { since: now };
     this.waiting = entry;
-    const waits = waitForPause || now < this.behindUntil;
-    if (waits && now - this.lastRun < PAUSE_MS) {
+    if (waitForPause && now - this.lastRun < PAUSE_MS) {
       entry.timer = setTimeout(() => this.run(entry), PAUSE_MS);
     } else if (typeof requestAnimationFrame === 'function') {
-      requestAnimationFrame(() => {
-        const frameAt = Date.now();
-        if (frameAt - entry.since >= LATE_FRAME_MS) this.behindUntil = frameAt + BEHIND_MS;
-        setTimeout(() => this.run(entry), 0);
-      });
+      requestAnimationFrame(() => setTimeout(() => this.run(entry), 0));
     } else {
       setTimeout(() => this.run(entry), 0);
     }
