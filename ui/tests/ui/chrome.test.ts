@@ -165,8 +165,9 @@ describe('status bar', () => {
     expect(await page.locator('.statusbar-path').textContent()).toBe(notePath);
 
     await typeInEditor(page, ' four');
-    await poll(() => page.locator('.statusbar-words').textContent()).toBe('4 words');
-    expect(await page.locator('.statusbar-chars').textContent()).toBe('25 chars');
+    // "fou" already makes four words; the counts may show a text typed halfway.
+    await poll(() => page.locator('.statusbar-chars').textContent()).toBe('25 chars');
+    expect(await page.locator('.statusbar-words').textContent()).toBe('4 words');
     await poll(() => page.locator('.statusbar-cursor').textContent()).toBe('Ln 1, Col 26');
     await app.close();
   }, slow);
