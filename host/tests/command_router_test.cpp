@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,6 +163,48 @@ TEST_F(CommandRouter, DocumentsOpenedOrSavedReachTheRecentDocumentsOnceAnswered)
         ASSERT_TRUE(answered) << c.message;
         EXPECT_EQ(m_shell.recent_documents, c.recorded ? std::vector<std::string>{file} : std::vector<std::string>{})
             << c.message;
+    }
+}
+
+TEST_F(CommandRouter, DecodesALargeMessageOnThePoolAndAnswersItLikeAnyOther)
+{
+    const auto file = (m_home / "large.md").string();
+    const std::string content(600 * 1024, 'x');
+    const auto large_save = json{{"command", "save_document"}, {"args", {{"path", file}, {"content", content}}}}.dump();
+    // Malformed or unknown, a large message is still answered with the text a short one gets.
+    const auto padding = std::string(600 * 1024, ' ');
+    struct Case {
+        std::string message;
+        std::optional<std::string> error;
+    };
+    const std::vector<Case> cases{
+        {large_save, std::nullopt},
+        {R"({"command":"delete_everything","args":{"x":")" + std::string(600 * 1024, 'y') + R"("}})",
+            "Command delete_everything not found"},
+        {"{" + padding, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        m_shell.pool.clear();
+        m_shell.recent_documents.clear();
+        std::optional<Outcome> answered;
+        route(c.message, answered);
+        ASSERT_FALSE(answered) << "answered on the UI thread";
+        ASSERT_EQ(m_shell.pool.size(), 1u);
+        auto& [work, reply] = m_shell.pool[0];
+        reply.send(work());
+        ASSERT_TRUE(answered);
+        if (&c == &cases[0]) {
+            ASSERT_TRUE(*answered) << answered->error();
+            std::ifstream in(file, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+            EXPECT_EQ(m_shell.recent_documents, std::vector<std::string>{file});
+            continue;
+        }
+        ASSERT_FALSE(*answered);
+        if (c.error)
+            EXPECT_EQ(answered->error(), *c.error);
+        EXPECT_FALSE(answered->error().empty());
+        EXPECT_TRUE(m_shell.recent_documents.empty());
     }
 }
 

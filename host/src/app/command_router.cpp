@@ -11,9 +11,44 @@ bool wrote_nothing(const platform::json& answer)
     return answer.is_object() && conflict != answer.end() && *conflict == true;
 }
 
+// A message this long (a save of a large document, its journal) is decoded
+// on the pool: parsing megabytes of JSON on the UI thread would hold the
+// window's keys and frames meanwhile. Shorter ones parse in well under a
+// millisecond, and answering them on the spot keeps malformed calls cheap.
+constexpr std::size_t decode_on_pool_above = 256 * 1024;
+
+void route_large(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& shell,
+                 std::string_view message, platform::Reply& reply)
+{
+    // Written by the task, read by the reply, which runs after the task ends.
+    auto recent = std::make_shared<std::optional<std::string>>();
+    platform::Reply answer([&shell, recent, page = std::move(reply)](platform::Outcome outcome) mutable {
+        if (*recent && outcome && !wrote_nothing(*outcome))
+            shell.add_recent_document(**recent);
+        page.send(std::move(outcome));
+    });
+    // Stamped here, in arrival order, like every other call.
+    const auto stamp = table->stamp();
+    shell.run_in_pool(
+        [table, text = std::string(message), stamp, recent]() -> platform::Outcome {
+            auto call = bridge::decode_message(text);
+            if (!call)
+                return std::unexpected(call.error());
+            if (!table->knows(call->command))
+                return std::unexpected(bridge::not_found_text(call->command));
+            *recent = recent_document_of(*call);
+            return table->run(call->command, call->args, stamp);
+        },
+        std::move(answer));
+}
+
 void route(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& shell, std::string_view message,
            platform::Reply& reply)
 {
+    if (message.size() > decode_on_pool_above) {
+        route_large(table, shell, message, reply);
+        return;
+    }
     auto call = bridge::decode_message(message);
     if (!call) {
         reply.send(std::unexpected(call.error()));

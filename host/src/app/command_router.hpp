@@ -19,7 +19,9 @@ std::optional<std::string> recent_document_of(const bridge::Call& call);
 
 /// Routes one `invoke` message from the page: answers a malformed message or
 /// an unknown name at once, runs the commands the table answers at once on
-/// the spot, and every other command on the shell's task pool. A document
+/// the spot, and every other command on the shell's task pool. A message
+/// longer than 256 KiB is decoded on the pool too, and answered from there
+/// whatever it holds. A document
 /// opened or saved goes to the shell's recent documents as it is answered. The call is
 /// stamped here, in arrival order. Never throws. UI thread.
 void route_invoke(const std::shared_ptr<bridge::CommandTable>& table, platform::Shell& shell,
