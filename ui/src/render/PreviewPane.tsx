@@ -215,8 +215,8 @@ export function PreviewPane({
     let timer: ReturnType<typeof setTimeout> | undefined;
     const frame = requestAnimationFrame(() => {
       timer = setTimeout(() => {
-        if (look !== undefined) scheduler.submit(look);
-        scheduler.submit(source);
+        if (look !== undefined) scheduler.submit(look, 'now');
+        scheduler.submit(source, 'now');
       });
     });
     return () => {
