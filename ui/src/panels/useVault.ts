@@ -15,6 +15,12 @@ import { canSearch, initialVaultState, parseListing, vaultReducer, type VaultSta
 export interface VaultActions {
   choose(): void;
   refresh(): void;
+  /**
+   * Reads the listing again unless the host follows the folder, whose
+   * changes then arrive by themselves: on a vault of 100,000 notes a listing
+   * is seconds of the host's time, too much for every return to the window.
+   */
+  catchUp(): void;
   setFilter(text: string): void;
   search(): void;
 }
@@ -49,10 +55,18 @@ export function useVault(): [VaultState, VaultActions] {
   }, []);
 
   const subscribed = useRef<Promise<unknown>>(Promise.resolve());
+  // The folder the host follows, once its watches are set.
+  const followed = useRef<string | null>(null);
   // Watches first, then the listing: what changes in between comes as an event.
   const follow = useCallback(async (root: string) => {
+    followed.current = null;
     await subscribed.current;
-    await watchVault(root).catch(() => {});
+    await watchVault(root).then(
+      () => {
+        followed.current = root;
+      },
+      () => {},
+    );
   }, []);
 
   useEffect(() => {
@@ -73,6 +87,7 @@ export function useVault(): [VaultState, VaultActions] {
     return () => {
       mounted.current = false;
       void unsubscribe.then((stop) => stop());
+      followed.current = null;
       watchVault(null).catch(() => {});
     };
   }, [list, follow]);
@@ -93,6 +108,10 @@ export function useVault(): [VaultState, VaultActions] {
     refresh() {
       const { root } = latest.current;
       if (root !== null) void list(root, 'keep');
+    },
+    catchUp() {
+      const { root } = latest.current;
+      if (root !== null && followed.current !== root) void list(root, 'keep');
     },
     setFilter(text) {
       dispatch({ type: 'filter', text });

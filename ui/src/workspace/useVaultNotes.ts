@@ -7,8 +7,9 @@ import type { VaultState } from '../panels/vaultState';
 /**
  * The vault's notes for wiki links, rebuilt only when the listing changes.
  * The listing is read again when a document is saved or opened (`savedSignal`,
- * which may have added a note) and when the window comes back to the front
- * (another program may have added or removed some); never per keystroke.
+ * which may have added a note) and, when the host cannot follow the folder,
+ * when the window comes back to the front (another program may have added or
+ * removed some); never per keystroke.
  */
 export function useVaultNotes(
   [state, actions]: [VaultState, VaultActions],
@@ -41,7 +42,7 @@ export function useVaultNotes(
     actions.refresh();
   }, [savedSignal, actions]);
   useEffect(() => {
-    const onFocus = () => actions.refresh();
+    const onFocus = () => actions.catchUp();
     window.addEventListener('focus', onFocus);
     return () => window.removeEventListener('focus', onFocus);
   }, [actions]);

@@ -140,7 +140,9 @@ describe('vault pane', { timeout: 90_000 }, () => {
     const emit = (payload: unknown) => page.evaluate((p) => window.__fakeHost.emit('vault://changed', p), payload);
     await emit({ root: '/vault', added: [entry('/vault/daily/tuesday.md'), entry('/vault/Archive.md')], removed: ['/vault/README.md'], rescanning: false });
     await poll(() => fileNames(page)).toEqual(['Archive.md', 'Ideas-ready.md', 'monday.md', 'tuesday.md']);
-    // Applied to the listing shown, without reading the folder again.
+    // Applied to the listing shown, without reading the folder again, even
+    // when the window comes back to the front.
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
     expect((await calls(page)).filter((c) => c === 'list_vault_batches')).toHaveLength(1);
 
     // A batch for a folder no longer shown changes nothing.
@@ -152,6 +154,16 @@ describe('vault pane', { timeout: 90_000 }, () => {
       'Too many folders to watch: the vault is rescanned every few seconds.',
     ]);
     expect(await fileNames(page)).toEqual(['Archive.md', 'Ideas-ready.md', 'monday.md', 'tuesday.md']);
+  });
+
+  it('reads the folder again on a return to the window when the host cannot follow it', async () => {
+    const page = await start({ failures: { watch_vault: 'No space left on device (os error 28)' } });
+    await poll(() => fileNames(page)).toEqual(['Ideas-ready.md', 'monday.md', 'README.md']);
+    await page.evaluate(() => {
+      window.__fakeHost.state.files['/vault/Later.md'] = 'added by another program\n';
+      window.dispatchEvent(new Event('focus'));
+    });
+    await poll(() => fileNames(page)).toEqual(['Ideas-ready.md', 'Later.md', 'monday.md', 'README.md']);
   });
 
   it('draws only the rows near the view of a 20,000-file listing, and narrows it by name', async () => {
