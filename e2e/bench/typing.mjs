@@ -12,7 +12,7 @@
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { documentOf } from './docs.mjs';
 import { buildEditorFloor } from './editorFloor.mjs';
 import { cpuUse, openSession, placeCaret, typeKeys, percentiles, ms } from './session.mjs';
@@ -24,7 +24,8 @@ const positions = (process.env.WHERE ?? 'top,end').split(',');
 const views = (process.env.VIEWS ?? 'split,editor').split(',');
 const allSizes = { '1KB': ['1 KB', 1024], '100KB': ['100 KB', 100 * 1024], '1MB': ['1 MB', 1024 * 1024], '10MB': ['10 MB', 10 * 1024 * 1024] };
 const sizes = (process.env.SIZES ?? '1KB,100KB,1MB,10MB').split(',').map((s) => allSizes[s]);
-const floorBinary = join(dirname(process.env.VELLORAN_BINARY ?? 'build/host/velloran-pro'), 'bench', 'startup_floor');
+// Absolute: the web driver starts it from a folder of its own.
+const floorBinary = join(dirname(resolve(process.env.VELLORAN_BINARY ?? 'build/host/velloran-pro')), 'bench', 'startup_floor');
 // The toolbar button that shows each view; split view is where a document opens.
 const viewButtons = { split: 'Split view', editor: 'Editor only' };
 
