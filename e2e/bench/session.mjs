@@ -131,10 +131,20 @@ export async function openSession(text, { label = 'bench', settings, floor, wait
     : await launch([file], { ...(dir ? { dir } : {}), env, ...(binary ? { binary } : {}) });
   const { driver } = app;
   const close = async () => {
+    const pid = app.pid();
     await app.quit();
     // The program may still be writing its data folder (and the harness its
     // exit status) for a moment after the driver is gone.
-    await app.waitForExit?.();
+    const status = await app.waitForExit?.();
+    // The floor's bare window outlives the driver's session; left running, its
+    // blinking caret would draw beside every later run.
+    if (status === undefined && pid !== undefined) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // ended meanwhile
+      }
+    }
     rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   try {
