@@ -150,19 +150,25 @@ describe('side panes in the real program', () => {
          return { bg, box: [r.left, r.top, r.right, r.bottom].map((v) => Math.round(v * devicePixelRatio)) };`,
       ),
     );
-    const png = decodePng(Buffer.from(await driver.takeScreenshot(), 'base64'));
     const [left, top, right, bottom] = select.box;
-    const counts = new Map();
     // Inside the border, over the text and the arrow as well: the fill is the commonest colour.
-    for (let y = top + 4; y < bottom - 4; y++) {
-      for (let x = left + 4; x < right - 4; x++) {
-        const colour = png.pixel(x, y).join(',');
-        counts.set(colour, (counts.get(colour) ?? 0) + 1);
+    const fillNow = async () => {
+      const png = decodePng(Buffer.from(await driver.takeScreenshot(), 'base64'));
+      const counts = new Map();
+      for (let y = top + 4; y < bottom - 4; y++) {
+        for (let x = left + 4; x < right - 4; x++) {
+          const colour = png.pixel(x, y).join(',');
+          counts.set(colour, (counts.get(colour) ?? 0) + 1);
+        }
       }
-    }
-    const fill = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(',').map(Number);
-    const distance = fill.reduce((sum, v, i) => sum + Math.abs(v - select.bg[i]), 0);
-    assert.ok(distance <= 6, `the drop-down is filled with ${fill}, the theme's background is ${select.bg}`);
+      return [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(',').map(Number);
+    };
+    const distanceOf = (fill) => fill.reduce((sum, v, i) => sum + Math.abs(v - select.bg[i]), 0);
+    // The last frame of the fade may reach the screen a little after the
+    // animation reports itself done, so the pixels are read until they settle.
+    let fill = await fillNow();
+    await eventually(async () => distanceOf((fill = await fillNow())) <= 6, 5_000);
+    assert.ok(distanceOf(fill) <= 6, `the drop-down is filled with ${fill}, the theme's background is ${select.bg}`);
     await driver.actions().sendKeys(Key.ESCAPE).perform();
   });
 });
