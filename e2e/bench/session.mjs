@@ -136,8 +136,8 @@ export async function openSession(text, { label = 'bench', settings, floor, wait
     // The program may still be writing its data folder (and the harness its
     // exit status) for a moment after the driver is gone.
     const status = await app.waitForExit?.();
-    // The floor's bare window outlives the driver's session; left running, its
-    // blinking caret would draw beside every later run.
+    // The floor's bare window outlives the driver's session; left running, it
+    // would share the machine with every later run.
     if (status === undefined && pid !== undefined) {
       try {
         process.kill(pid, 'SIGKILL');
